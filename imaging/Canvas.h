@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ruvelt {
+
+struct TColor {
+    std::uint8_t r = 0, g = 0, b = 0;
+    friend bool operator==(const TColor&, const TColor&) = default;
+};
+
+struct TRect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+    friend bool operator==(const TRect&, const TRect&) = default;
+};
+
+struct TPointF {
+    double x = 0, y = 0;
+    friend bool operator==(const TPointF&, const TPointF&) = default;
+};
+
+struct TRectF {
+    double left = 0, top = 0, right = 0, bottom = 0;
+    friend bool operator==(const TRectF&, const TRectF&) = default;
+};
+
+// Pixels handed to a canvas: rows top first, four bytes a pixel in the order
+// blue, green, red, alpha (QImage's ARGB32 on a little-endian machine). When
+// hasAlpha is false the fourth byte means nothing and the pixels are copied
+// as they stand; otherwise they are composited over what lies beneath.
+struct TPixelImage {
+    int width = 0, height = 0;
+    bool hasAlpha = false;
+    std::vector<std::uint8_t> bgra;
+
+    std::uint8_t* Row(int y) { return bgra.data() + static_cast<std::size_t>(y) * width * 4; }
+    const std::uint8_t* Row(int y) const { return bgra.data() + static_cast<std::size_t>(y) * width * 4; }
+};
+
+// A figure in device coordinates: straight lines and cubic Bézier curves.
+struct TPath {
+    enum class Op { MoveTo, LineTo, CubicTo, Close };
+    struct Element {
+        Op op;
+        TPointF points[3]; // CubicTo: two control points, then the end point
+    };
+    std::vector<Element> elements;
+
+    void MoveTo(TPointF p) { elements.push_back({Op::MoveTo, {p, {}, {}}}); }
+    void LineTo(TPointF p) { elements.push_back({Op::LineTo, {p, {}, {}}}); }
+    void CubicTo(TPointF c1, TPointF c2, TPointF p) { elements.push_back({Op::CubicTo, {c1, c2, p}}); }
+    void Close() { elements.push_back({Op::Close, {}}); }
+};
+
+enum class TFillRule { Alternate, Winding };
+enum class TPenStyle { Solid, Dash, Dot, DashDot, DashDotDot, Null };
+enum class TBrushStyle { Solid, Clear, Horizontal, Vertical, FDiagonal, BDiagonal, Cross, DiagCross };
+
+struct TPen {
+    TColor color;
+    double width = 0; // device pixels; 0 is the thinnest line the device draws
+    TPenStyle style = TPenStyle::Solid;
+};
+
+struct TBrush {
+    TColor color{255, 255, 255};
+    TBrushStyle style = TBrushStyle::Solid;
+};
+
+struct TFont {
+    std::string face;
+    double height = 12;   // character height in device pixels
+    int weight = 400;     // 400 regular, 700 bold
+    bool italic = false, underline = false, strikeOut = false;
+    double angle = 0;     // degrees, counter-clockwise
+};
+
+enum class THorizontalAlign { Left, Center, Right };
+enum class TVerticalAlign { Top, Baseline, Bottom };
+
+struct TTextOut {
+    TPointF origin;
+    std::string text; // UTF-8
+    TFont font;
+    TColor color;
+    bool opaque = false; // fill the text's cell with background first
+    TColor background{255, 255, 255};
+    THorizontalAlign hAlign = THorizontalAlign::Left;
+    TVerticalAlign vAlign = TVerticalAlign::Top;
+};
+
+// What pictures draw on. The window layer implements it over QPainter; the
+// tests record the calls. Everything is in device pixels.
+class TCanvas {
+public:
+    virtual ~TCanvas() = default;
+
+    // The image scaled into dest by repeating or dropping whole pixels.
+    virtual void DrawImage(const TRectF& dest, const TPixelImage& image) = 0;
+    // Fills the path with the brush, then outlines it with the pen; a null
+    // pen or brush is not drawn.
+    virtual void DrawPath(const TPath& path, const TPen* pen, const TBrush* brush, TFillRule rule) = 0;
+    virtual void DrawText(const TTextOut& text) = 0;
+};
+
+} // namespace ruvelt
