@@ -9,5 +9,6 @@ int TJPEGImage::Width() const { return 0; }
 int TJPEGImage::Height() const { return 0; }
 void TJPEGImage::LoadFromStream(TStream&) { throw EInvalidGraphic(std::string(messages::InvalidBitmap)); }
 void TJPEGImage::Draw(TCanvas&, const TRect&) {}
+void TJPEGImage::Register() {}
 
 } // namespace ruvelt
