@@ -1,0 +1,30 @@
+#include "imaging/Convert.h"
+
+#include "imaging/Bitmap.h"
+#include "imaging/JpegEncoder.h"
+#include "imaging/Quality.h"
+#include "runtime/FileWrite.h"
+
+namespace ruvelt {
+
+namespace {
+
+// The source picture lives only as long as the encoding needs it.
+std::vector<std::uint8_t> EncodeBitmapFile(const std::string& sourceFileName, std::string_view qualityText)
+{
+    TBitmap source;
+    source.LoadFromFile(sourceFileName);
+    const std::uint8_t quality = QualityByte(qualityText);
+    return EncodeProgressiveJpeg(source, quality);
+}
+
+} // namespace
+
+void ConvertBitmapFile(const std::string& sourceFileName, std::string_view qualityText,
+                       const std::string& targetFileName)
+{
+    const std::vector<std::uint8_t> stream = EncodeBitmapFile(sourceFileName, qualityText);
+    WriteWholeFile(targetFileName, stream);
+}
+
+} // namespace ruvelt

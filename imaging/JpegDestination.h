@@ -1,0 +1,28 @@
+#pragma once
+
+// libjpeg's destination manager: the compressed data, collected in memory.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace ruvelt {
+
+struct JpegMemoryDestination {
+    static constexpr std::size_t BufferSize = 4096;
+
+    jpeg_destination_mgr pub; // first member: libjpeg's dest pointer is ours as well
+    std::vector<std::uint8_t> data;
+    JOCTET buffer[BufferSize];
+};
+
+// libjpeg fills the buffer; each full buffer, and what is in it when the
+// encoding ends, is appended to data. When data cannot grow, the libjpeg
+// call fails (FailMemoryStreamGrow). Call after jpeg_create_compress, which
+// clears cinfo.
+void InstallDestination(jpeg_compress_struct& cinfo, JpegMemoryDestination& destination);
+
+} // namespace ruvelt

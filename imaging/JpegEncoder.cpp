@@ -1,0 +1,88 @@
+#include "imaging/JpegEncoder.h"
+
+#include "imaging/Bitmap.h"
+#include "imaging/JpegBitmapRows.h"
+#include "imaging/JpegDestination.h"
+#include "imaging/JpegErrors.h"
+
+namespace ruvelt {
+
+namespace {
+
+// libjpeg's state of one encoding, destroyed on every path.
+struct Compression {
+    JpegErrorManager errors;
+    JpegMemoryDestination destination;
+    jpeg_compress_struct cinfo{};
+
+    Compression() { InstallErrorManager(cinfo, errors); }
+    ~Compression() { jpeg_destroy_compress(&cinfo); }
+    Compression(const Compression&) = delete;
+    Compression& operator=(const Compression&) = delete;
+};
+
+struct Job {
+    Compression& compression;
+    int width;
+    int height;
+    std::uint8_t quality;
+    JpegRowSource& rows;
+};
+
+// The guarded steps below run under RunGuarded: libjpeg's error exit may
+// jump out of them, so they hold nothing that needs destroying.
+
+void Start(void* context)
+{
+    Job& job = *static_cast<Job*>(context);
+    jpeg_compress_struct& cinfo = job.compression.cinfo;
+    jpeg_create_compress(&cinfo);
+    InstallDestination(cinfo, job.compression.destination);
+    cinfo.image_width = static_cast<JDIMENSION>(job.width);
+    cinfo.image_height = static_cast<JDIMENSION>(job.height);
+    cinfo.input_components = 3;
+    // libjpeg-turbo reads blue-green-red rows itself, so a 24-bit store is
+    // handed over without a reordering copy; the colour conversion is the
+    // same arithmetic either way.
+    cinfo.in_color_space = job.rows.SampleOrder() == JpegRowSource::Order::BlueGreenRed ? JCS_EXT_BGR : JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, job.quality, TRUE);
+    jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+}
+
+void WriteRowsAndFinish(void* context)
+{
+    Job& job = *static_cast<Job*>(context);
+    jpeg_compress_struct& cinfo = job.compression.cinfo;
+    while (cinfo.next_scanline < cinfo.image_height) {
+        // libjpeg only reads its input rows; its interface just lacks the const.
+        JSAMPROW row = const_cast<JSAMPROW>(job.rows.Row(static_cast<int>(cinfo.next_scanline)));
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+}
+
+} // namespace
+
+std::vector<std::uint8_t> EncodeProgressiveJpeg(int width, int height, std::uint8_t qualityByte,
+                                                JpegRowSource& rows)
+{
+    Compression compression;
+    Job job{compression, width, height, qualityByte, rows};
+    if (!RunGuarded(compression.errors, Start, &job) || !RunGuarded(compression.errors, WriteRowsAndFinish, &job))
+        ThrowJpegFailure(compression.errors);
+    return std::move(compression.destination.data);
+}
+
+std::vector<std::uint8_t> EncodeProgressiveJpeg(const TBitmap& picture, std::uint8_t qualityByte)
+{
+    if (picture.IsBGR24()) {
+        JpegStoredRows rows(picture);
+        return EncodeProgressiveJpeg(picture.Width(), picture.Height(), qualityByte, rows);
+    }
+    JpegConvertedRows rows(picture);
+    return EncodeProgressiveJpeg(picture.Width(), picture.Height(), qualityByte, rows);
+}
+
+} // namespace ruvelt
