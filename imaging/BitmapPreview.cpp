@@ -1,0 +1,104 @@
+#include "imaging/BitmapPreview.h"
+
+#include "imaging/RowConverter.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+namespace ruvelt {
+
+namespace {
+
+// The first source pixel of destination pixel i, for `dest` pixels over
+// `source`; pixel i covers [SourceStart(i), SourceStart(i + 1)).
+int SourceStart(int i, int source, int dest)
+{
+    return static_cast<int>(static_cast<std::int64_t>(i) * source / dest);
+}
+
+// The source range of destination pixel i: at least one pixel, so that an
+// enlargement repeats the pixel instead of taking none.
+void SourceRange(int i, int source, int dest, int& first, int& last)
+{
+    first = SourceStart(i, source, dest);
+    last = std::max(first + 1, SourceStart(i + 1, source, dest));
+}
+
+TPixelImage MakeImage(int width, int height)
+{
+    TPixelImage image;
+    image.width = width;
+    image.height = height;
+    image.hasAlpha = false;
+    image.bgra.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    return image;
+}
+
+bool AnyBit(const std::vector<std::uint8_t>& bits, int first, int last, bool value)
+{
+    for (int x = first; x < last; ++x) {
+        const bool bit = (bits[static_cast<std::size_t>(x) >> 3] >> (7 - (x & 7))) & 1;
+        if (bit == value)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TPixelImage SampleNearest(const TBitmap& bitmap, const TRowConverter& converter, int width, int height)
+{
+    TPixelImage image = MakeImage(width, height);
+    std::vector<int> columns(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x)
+        columns[static_cast<std::size_t>(x)] = SourceStart(x, bitmap.Width(), width);
+    for (int y = 0; y < height; ++y)
+        converter.SampleRow(bitmap.ScanLine(SourceStart(y, bitmap.Height(), height)), columns.data(), width,
+                            image.Row(y));
+    return image;
+}
+
+TPixelImage SampleMonochrome(const TBitmap& bitmap, int width, int height)
+{
+    TPixelImage image = MakeImage(width, height);
+    const std::span<const TRGBQuad> table = bitmap.ColorTable();
+    const TRGBQuad zero = table.size() > 0 ? table[0] : TRGBQuad{};
+    const TRGBQuad one = table.size() > 1 ? table[1] : TRGBQuad{};
+    const TRGBQuad both{static_cast<std::uint8_t>(zero.blue & one.blue),
+                        static_cast<std::uint8_t>(zero.green & one.green),
+                        static_cast<std::uint8_t>(zero.red & one.red), 0};
+
+    // For each band of source rows: which columns hold a 1 somewhere (OR of
+    // the rows) and which hold a 0 somewhere (AND of the rows, inverted).
+    const std::size_t rowBytes = (static_cast<std::size_t>(bitmap.Width()) + 7) / 8;
+    std::vector<std::uint8_t> ones(rowBytes), allOnes(rowBytes);
+    for (int y = 0; y < height; ++y) {
+        int firstRow, lastRow;
+        SourceRange(y, bitmap.Height(), height, firstRow, lastRow);
+        std::fill(ones.begin(), ones.end(), std::uint8_t{0});
+        std::fill(allOnes.begin(), allOnes.end(), std::uint8_t{0xFF});
+        for (int row = firstRow; row < lastRow; ++row) {
+            const std::uint8_t* src = bitmap.ScanLine(row);
+            for (std::size_t i = 0; i < rowBytes; ++i) {
+                ones[i] = static_cast<std::uint8_t>(ones[i] | src[i]);
+                allOnes[i] = static_cast<std::uint8_t>(allOnes[i] & src[i]);
+            }
+        }
+        std::uint8_t* out = image.Row(y);
+        for (int x = 0; x < width; ++x, out += 4) {
+            int first, last;
+            SourceRange(x, bitmap.Width(), width, first, last);
+            const bool anyOne = AnyBit(ones, first, last, true);
+            const bool anyZero = AnyBit(allOnes, first, last, false);
+            const TRGBQuad& c = anyOne && anyZero ? both : anyOne ? one : zero;
+            out[0] = c.blue;
+            out[1] = c.green;
+            out[2] = c.red;
+            out[3] = 255;
+        }
+    }
+    return image;
+}
+
+} // namespace ruvelt
