@@ -5,7 +5,7 @@ The letters are a handful of shapes on a 32-unit grid whose straight edges
 fall on whole pixels at 32 x 32, so the small icon stays sharp; the same
 shapes are rendered at the larger sizes for menus and docks.
 
-Writes, next to this script's parent folder:
+Writes:
   ruvelt.ico               one 32 x 32 image, 16 colours (4 bits per pixel),
                            with an all-opaque AND mask
   icon/ruvelt-N.png        N x N renderings for N in SIZES (32 is the .ico's
@@ -13,9 +13,10 @@ Writes, next to this script's parent folder:
   icon/ruvelt.svg          the same shapes as a scalable drawing
 
 Only the standard library is used, so any Python 3 can rebuild it:
-  python3 resources/icon/make-icon.py
+  python3 resources/icon/make-icon.py [RESOURCES_DIR]
+RESOURCES_DIR, by default this script's parent folder, is where ruvelt.ico
+goes; the renderings go to its icon/ folder.
 """
-import math
 import os
 import struct
 import sys
@@ -156,8 +157,12 @@ def svg_text():
 
 
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    resources = os.path.dirname(here)
+    if len(sys.argv) > 1:
+        resources = sys.argv[1]
+    else:
+        resources = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    here = os.path.join(resources, "icon")
+    os.makedirs(here, exist_ok=True)
     for size in SIZES:
         cov = coverage(size)
         if size == GRID:

@@ -1,0 +1,47 @@
+# Install rules: the two programs, and what a Linux desktop looks for beside
+# them: the menu entry, the icon in the hicolor theme, the AppStream record,
+# the man pages and the documents.
+include(GNUInstallDirs)
+
+# The day of the release that resources/VersionInfo.cmake names; the man
+# pages, the AppStream record and the Debian changelog carry it.
+set(RUVELT_RELEASE_DATE "2026-12-16")
+
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE
+  GROUP_READ GROUP_EXECUTE
+  WORLD_READ WORLD_EXECUTE)
+
+set(RUVELT_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/ruvelt)
+set(RUVELT_ICON_SIZES 32 48 64 128 256)
+set(RUVELT_APPSTREAM_ID org.example.Ruvelt)
+set(generated ${PROJECT_BINARY_DIR}/packaging)
+
+if(TARGET ruvelt-convert)
+  install(TARGETS ruvelt-convert RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  configure_file(packaging/ruvelt-convert.1.in ${generated}/ruvelt-convert.1 @ONLY)
+  install(FILES ${generated}/ruvelt-convert.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+
+if(TARGET ruvelt)
+  install(TARGETS ruvelt RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  configure_file(packaging/ruvelt.1.in ${generated}/ruvelt.1 @ONLY)
+  install(FILES ${generated}/ruvelt.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+  install(FILES packaging/ruvelt.desktop
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
+  configure_file(packaging/${RUVELT_APPSTREAM_ID}.metainfo.xml.in
+    ${generated}/${RUVELT_APPSTREAM_ID}.metainfo.xml @ONLY)
+  install(FILES ${generated}/${RUVELT_APPSTREAM_ID}.metainfo.xml
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
+
+  foreach(size IN LISTS RUVELT_ICON_SIZES)
+    install(FILES resources/icon/ruvelt-${size}.png
+      DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${size}x${size}/apps
+      RENAME ruvelt.png)
+  endforeach()
+  install(FILES resources/icon/ruvelt.svg
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps)
+endif()
+
+install(FILES README.md LICENSE DESTINATION ${RUVELT_DOCDIR})
