@@ -12,7 +12,6 @@ The window program ruvelt loads a bitmap, shows it as a small preview
 and converts it at a quality from 1 to 100 under a file name of your
 choice. The command-line converter ruvelt-convert does the same
 conversion, byte for byte, for scripts and for many files at once.")
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_GENERATOR DEB)
 set(CPACK_STRIP_FILES ON)
 
