@@ -1,0 +1,211 @@
+// ruvelt-convert as its users run it: the real program from the build.
+
+#include "tests/support/Oracles.h"
+#include "tests/support/Process.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+using namespace ruvelt::test;
+
+namespace {
+
+const std::string Program = std::string(RUVELT_BIN_DIR) + "/ruvelt-convert";
+
+ProgramResult RunConvert(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), Program);
+    return RunProgram(arguments);
+}
+
+Rgb Pixel(int x, int y)
+{
+    return {static_cast<std::uint8_t>(x * 20), static_cast<std::uint8_t>(y * 30), static_cast<std::uint8_t>(x + y)};
+}
+
+Rgb Other(int x, int y)
+{
+    return {static_cast<std::uint8_t>(200 - y), static_cast<std::uint8_t>(x * 9), 77};
+}
+
+// cjpeg's bytes for the pixels at a quality.
+Bytes Expected(const std::function<Rgb(int, int)>& pixel, int quality)
+{
+    return CjpegProgressive(Bmp24ForCjpeg(9, 7, pixel), quality);
+}
+
+#define REQUIRE_CJPEG()                                                                           \
+    if (CjpegProgram().empty())                                                                   \
+        GTEST_SKIP() << "cjpeg (libjpeg-turbo-progs) was not found when the build was configured"
+
+} // namespace
+
+TEST(RuveltConvert, ConvertsOneFileAtTheQualityGiven)
+{
+    REQUIRE_CJPEG();
+    TempDir dir;
+    const std::string source = dir.Write("in.bmp", Bmp24(9, 7, Pixel));
+    const struct {
+        std::vector<std::string> options;
+        int quality;
+    } cases[] = {
+        {{}, 100}, // the default
+        {{"--quality", "75"}, 75},
+        {{"-q", "40"}, 40},
+        {{"--quality=300"}, 44},
+        {{"-q", "-1"}, 100}, // a value that looks like an option is still the value
+        {{"-q", " x10"}, 16},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), {source, dir.File("out.jpg")});
+        const ProgramResult run = RunConvert(arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(ReadFileBytes(dir.File("out.jpg")), Expected(Pixel, c.quality)) << c.quality;
+    }
+}
+
+TEST(RuveltConvert, ReportsAFailureOnOneLineAndWritesNoTarget)
+{
+    TempDir dir;
+    const std::string good = dir.Write("good.bmp", Bmp24(9, 7, Pixel));
+    const std::string empty = dir.Write("empty.bmp", {});
+    const std::string target = dir.File("out.jpg");
+    const struct {
+        std::vector<std::string> arguments;
+        std::string line;
+    } cases[] = {
+        {{dir.File("missing.bmp"), target}, "Cannot open file " + dir.File("missing.bmp") + "."},
+        {{"-q", "abc", dir.File("missing.bmp"), target}, "Cannot open file " + dir.File("missing.bmp") + "."},
+        {{"-q", "abc", good, target}, "'abc' is not a valid integer value."},
+        {{"-q", "", good, target}, "'' is not a valid integer value."},
+        {{empty, target}, "JPEG error #32."},
+        {{good, dir.File("none/out.jpg")}, "Cannot create file " + dir.File("none/out.jpg") + "."},
+        {{good, "/dev/full"}, "Stream write error."},
+    };
+    for (const auto& c : cases) {
+        const ProgramResult run = RunConvert(c.arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "ruvelt-convert: " + c.line + "\n");
+        EXPECT_EQ(run.out, "");
+        EXPECT_FALSE(std::filesystem::exists(target)) << c.line;
+    }
+}
+
+TEST(RuveltConvert, ConvertsEachSourceIntoTheOutputFolder)
+{
+    REQUIRE_CJPEG();
+    TempDir dir;
+    const std::string out = dir.File("out");
+    std::filesystem::create_directory(out);
+    std::vector<std::string> arguments = {"--jobs", "3", "-q", "90", "--output-dir", out};
+    // Names with several dots or none, and more files than workers.
+    const std::pair<std::string, std::string> files[] = {
+        {"photo.bmp", "photo.jpg"}, {"holiday.v2.BMP", "holiday.v2.jpg"}, {"plain", "plain.jpg"},
+        {"a.bmp", "a.jpg"},         {"b.dib", "b.jpg"},
+    };
+    for (std::size_t i = 0; i < std::size(files); ++i)
+        arguments.push_back(dir.Write(files[i].first, Bmp24(9, 7, i % 2 ? Other : Pixel)));
+    const ProgramResult run = RunConvert(arguments);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "") << "no progress line unless on a terminal";
+    for (std::size_t i = 0; i < std::size(files); ++i)
+        EXPECT_EQ(ReadFileBytes(out + "/" + files[i].second), Expected(i % 2 ? Other : Pixel, 90)) << files[i].first;
+}
+
+TEST(RuveltConvert, ABatchReportsEachFailedSourceAndConvertsTheRest)
+{
+    TempDir dir;
+    const std::string out = dir.File("out");
+    std::filesystem::create_directory(out);
+    const std::string good = dir.Write("good.bmp", Bmp24(9, 7, Pixel));
+    const std::string bad = dir.Write("bad.bmp", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'b', 'i', 't', 'm', 'a', 'p', '!', '!', '!'});
+    const std::string missing = dir.File("missing.bmp");
+    const ProgramResult run = RunConvert({"-o", out, "-j", "2", bad, good, missing});
+    EXPECT_EQ(run.exitCode, 1);
+    // The lines come in the order the workers finish.
+    EXPECT_NE(run.err.find("ruvelt-convert: " + bad + ": Bitmap image is not valid.\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("ruvelt-convert: " + missing + ": Cannot open file " + missing + ".\n"), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(out + "/good.jpg"));
+    EXPECT_FALSE(std::filesystem::exists(out + "/bad.jpg"));
+    EXPECT_FALSE(std::filesystem::exists(out + "/missing.jpg"));
+}
+
+TEST(RuveltConvert, ShowsProgressOnATerminal)
+{
+    TempDir dir;
+    const std::string out = dir.File("out");
+    std::filesystem::create_directory(out);
+    const std::string one = dir.Write("one.bmp", Bmp24(9, 7, Pixel));
+    const std::string two = dir.Write("two.bmp", Bmp24(30, 20, Other));
+    const std::string bad = dir.Write("bad.bmp", Bytes{'B', 'M'});
+    const ProgramResult run = RunProgramWithTerminalStderr({Program, "-o", out, "-j", "1", one, two, bad});
+    EXPECT_EQ(run.exitCode, 1);
+    const auto written = std::filesystem::file_size(out + "/one.jpg") + std::filesystem::file_size(out + "/two.jpg");
+    // One worker: the files finish in order. The terminal turns "\n" into "\r\n".
+    const std::string expected = "\r0/3 files, 0 bytes written"
+                                 "\r1/3 files, " + std::to_string(std::filesystem::file_size(out + "/one.jpg")) + " bytes written"
+                                 "\r2/3 files, " + std::to_string(written) + " bytes written"
+                                 "\r\033[Kruvelt-convert: " + bad + ": Stream read error.\r\n"
+                                 "\r3/3 files, " + std::to_string(written) + " bytes written\r\n";
+    EXPECT_EQ(run.err, expected);
+}
+
+TEST(RuveltConvert, RefusesACommandLineItCannotUse)
+{
+    TempDir dir;
+    const std::string source = dir.Write("in.bmp", Bmp24(2, 2, Pixel));
+    const std::vector<std::string> cases[] = {
+        {},
+        {source},
+        {source, dir.File("a.jpg"), dir.File("b.jpg")},
+        {"--bogus", source, dir.File("a.jpg")},
+        {"-x", source, dir.File("a.jpg")},
+        {source, dir.File("a.jpg"), "-q"},
+        {"--jobs", "2", source, dir.File("a.jpg")}, // jobs without an output folder
+        {"--jobs", "0", "-o", dir.Path().string(), source},
+        {"--jobs", "two", "-o", dir.Path().string(), source},
+        {"--jobs=", "-o", dir.Path().string(), source},
+        {"-j", "-3", "-o", dir.Path().string(), source},
+        {"-o", dir.Path().string()},  // no source
+        {"--output-dir=", source},
+    };
+    for (const auto& arguments : cases) {
+        const ProgramResult run = RunConvert(arguments);
+        EXPECT_EQ(run.exitCode, 2) << testing::PrintToString(arguments);
+        EXPECT_NE(run.err.find("Usage: ruvelt-convert [--quality TEXT] SOURCE TARGET\n"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "nothing was written";
+}
+
+TEST(RuveltConvert, AnswersHelpAndVersionOnStandardOutput)
+{
+    const ProgramResult help = RunConvert({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.starts_with("Usage: ruvelt-convert [--quality TEXT] SOURCE TARGET\n"
+                                     "       ruvelt-convert [--quality TEXT] [--jobs N] --output-dir DIR SOURCE...\n"))
+        << help.out;
+    EXPECT_EQ(help.err, "");
+    const ProgramResult version = RunConvert({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(version.out.starts_with("ruvelt-convert 0.1.1.1\n")) << version.out;
+    EXPECT_EQ(version.err, "");
+}
+
+TEST(RuveltConvert, NeedsNoQtLibrary)
+{
+    if (!std::filesystem::exists("/usr/bin/ldd"))
+        GTEST_SKIP() << "ldd is missing";
+    const ProgramResult run = RunProgram({"/usr/bin/ldd", Program});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("libjpeg"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("libQt"), std::string::npos) << run.out;
+}

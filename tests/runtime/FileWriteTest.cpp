@@ -1,0 +1,191 @@
+#include "runtime/FileWrite.h"
+
+#include "runtime/Exception.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace ruvelt;
+using namespace ruvelt::test;
+
+namespace {
+
+const Bytes Content{'J', 'P', 'E', 'G', 0, 0xFF, 0xD9};
+const Bytes Old{'o', 'l', 'd', ' ', 'c', 'o', 'n', 't', 'e', 'n', 't', ' ', 'h', 'e', 'r', 'e'};
+
+std::string FailureOf(const std::string& fileName, const Bytes& data = Content)
+{
+    try {
+        WriteWholeFile(fileName, data);
+    } catch (const Exception& e) {
+        return std::string(e.ClassName()) + ": " + e.Message();
+    }
+    return "no failure";
+}
+
+std::size_t FilesIn(const TempDir& dir)
+{
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir.Path()), {}));
+}
+
+mode_t ModeOf(const std::string& fileName)
+{
+    struct stat info {};
+    EXPECT_EQ(::stat(fileName.c_str(), &info), 0);
+    return info.st_mode & 07777;
+}
+
+} // namespace
+
+TEST(WriteWholeFile, CreatesTheFileWithTheBytesAndTheUmasksMode)
+{
+    TempDir dir;
+    const mode_t saved = ::umask(027);
+    WriteWholeFile(dir.File("new.jpg"), Content);
+    WriteWholeFile(dir.File("empty.jpg"), {});
+    ::umask(saved);
+    EXPECT_EQ(ReadFileBytes(dir.File("new.jpg")), Content);
+    EXPECT_EQ(ModeOf(dir.File("new.jpg")), 0640u);
+    EXPECT_TRUE(ReadFileBytes(dir.File("empty.jpg")).empty());
+    EXPECT_EQ(FilesIn(dir), 2u) << "no temporary file is left";
+}
+
+TEST(WriteWholeFile, ReplacesAnExistingFileKeepingItsPermissions)
+{
+    TempDir dir;
+    const std::string target = dir.Write("old.jpg", Old); // longer than the new content
+    ASSERT_EQ(::chmod(target.c_str(), 0604), 0);
+    const mode_t saved = ::umask(077);
+    WriteWholeFile(target, Content);
+    ::umask(saved);
+    EXPECT_EQ(ReadFileBytes(target), Content);
+    EXPECT_EQ(ModeOf(target), 0604u);
+    EXPECT_EQ(FilesIn(dir), 1u);
+}
+
+TEST(WriteWholeFile, WritesThroughASymbolicLink)
+{
+    TempDir dir;
+    const std::string file = dir.Write("file.jpg", Old);
+    const std::string link = dir.File("link.jpg");
+    ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
+    WriteWholeFile(link, Content);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadFileBytes(file), Content);
+}
+
+TEST(WriteWholeFile, RefusesNamesItCannotCreateAndKeepsWhatIsThere)
+{
+    TempDir dir;
+    const std::string readOnly = dir.Write("read-only.jpg", Old);
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+    const std::string plainFile = dir.Write("plain", Old);
+    const std::string fifo = dir.File("fifo.jpg");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string names[] = {
+        dir.File("missing/target.jpg"),  // a folder that does not exist
+        dir.Path().string(),             // a folder
+        dir.Path().string() + "/",
+        readOnly,                        // refused even for a privileged user
+        plainFile + "/target.jpg",       // a file where a folder should be
+        fifo,                            // a FIFO nobody reads: without blocking
+        "",
+    };
+    for (const std::string& name : names)
+        EXPECT_EQ(FailureOf(name), "EFCreateError: Cannot create file " + name);
+    EXPECT_EQ(ReadFileBytes(readOnly), Old);
+    EXPECT_EQ(ReadFileBytes(plainFile), Old);
+    EXPECT_EQ(FilesIn(dir), 3u) << "no temporary file is left";
+}
+
+TEST(WriteWholeFile, RefusesAFileTheUserMayNotWrite)
+{
+    TempDir dir;
+    // A folder anyone may write in, holding a file only its owner may write:
+    // only the file's permission decides.
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
+    const std::string target = dir.Write("theirs.jpg", Old);
+    ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+    const auto attempt = [&] { return FailureOf(target) == "EFCreateError: Cannot create file " + target; };
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "runs as root, to give the file to another user than the one who writes";
+    ASSERT_EQ(::chown(target.c_str(), 0, 0), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // As nobody.
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        ::_exit(attempt() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(ReadFileBytes(target), Old);
+    EXPECT_EQ(FilesIn(dir), 1u);
+}
+
+TEST(WriteWholeFile, AFullDeviceIsAWriteError)
+{
+    EXPECT_EQ(FailureOf("/dev/full"), "EWriteError: Stream write error");
+}
+
+TEST(WriteWholeFile, AShortWriteKeepsTheOldFileAndLeavesNothingBehind)
+{
+    TempDir dir;
+    const std::string target = dir.Write("target.jpg", Old);
+    // A file size limit makes the file take fewer bytes than given, as a
+    // full disk would.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string failure = FailureOf(target, Bytes(10000, 0x55));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(failure, "EWriteError: Stream write error");
+    EXPECT_EQ(ReadFileBytes(target), Old);
+    EXPECT_EQ(FilesIn(dir), 1u) << "no temporary file is left";
+}
+
+TEST(WriteWholeFile, WritesIntoAFifoWithAReader)
+{
+    TempDir dir;
+    const std::string fifo = dir.File("fifo.jpg");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    // More than a pipe holds: the writer must wait for the reader, not fail.
+    const Bytes data(200000, 0x42);
+    Bytes received;
+    std::thread drain([&] {
+        // Until the writer opens the FIFO, reading finds nothing (0).
+        std::uint8_t buffer[8192];
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (received.size() < data.size() && std::chrono::steady_clock::now() < giveUp) {
+            const ssize_t got = ::read(reader, buffer, sizeof buffer);
+            if (got > 0)
+                received.insert(received.end(), buffer, buffer + got);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    WriteWholeFile(fifo, data);
+    drain.join();
+    ::close(reader);
+    EXPECT_EQ(received, data);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ruvelt::test {
+
+struct ProgramResult {
+    int exitCode = -1; // -1 when the program did not exit by itself
+    std::string out;
+    std::string err;
+};
+
+// Runs a program (argv[0] a full path) with standard input from /dev/null
+// and waits for it, collecting what it writes.
+ProgramResult RunProgram(const std::vector<std::string>& argv);
+
+// The same with standard error on a new terminal (a pseudo-terminal), whose
+// output is collected in err as the terminal passes it on.
+ProgramResult RunProgramWithTerminalStderr(const std::vector<std::string>& argv);
+
+} // namespace ruvelt::test
