@@ -5,10 +5,11 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -114,7 +115,7 @@ std::optional<std::pair<std::string, int>> CreateTemporaryFile(const std::string
 
 // A device or FIFO is written where it stands. Opening must not wait for a
 // FIFO's reader; one without a reader cannot take the file.
-void WriteIntoSpecialFile(const std::string& fileName, std::span<const std::uint8_t> data)
+void WriteIntoDeviceOrFifo(const std::string& fileName, std::span<const std::uint8_t> data)
 {
     Descriptor file(::open(fileName.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.Get() < 0)
@@ -188,7 +189,7 @@ void WriteWholeFile(const std::string& fileName, std::span<const std::uint8_t> d
     if (existing && S_ISDIR(existing->st_mode))
         ThrowCannotCreate(fileName);
     if (existing && !S_ISREG(existing->st_mode)) {
-        WriteIntoSpecialFile(fileName, data);
+        WriteIntoDeviceOrFifo(fileName, data);
         return;
     }
     // A read-only file cannot be replaced, not even by a privileged user, and

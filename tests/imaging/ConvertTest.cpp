@@ -49,16 +49,16 @@ std::uint32_t Packed(const Rgb& c)
 }
 
 // A palette picture of the given depth, indexes from Index.
-BmpSpec PaletteSpec(int bitCount, std::uint32_t headerSize = 40)
+BmpSpec PaletteLayout(int bitCount, std::uint32_t headerSize = 40)
 {
-    BmpSpec spec;
-    spec.width = W;
-    spec.height = H;
-    spec.bitCount = bitCount;
-    spec.headerSize = headerSize;
-    spec.colorTable = Table(1 << bitCount);
-    spec.pixels = PackRows(W, H, bitCount, false, [&](int x, int y) { return static_cast<std::uint32_t>(Index(x, y, 1 << bitCount)); });
-    return spec;
+    BmpSpec layout;
+    layout.width = W;
+    layout.height = H;
+    layout.bitCount = bitCount;
+    layout.headerSize = headerSize;
+    layout.colorTable = Table(1 << bitCount);
+    layout.pixels = PackRows(W, H, bitCount, false, [&](int x, int y) { return static_cast<std::uint32_t>(Index(x, y, 1 << bitCount)); });
+    return layout;
 }
 
 // Run-length data of the palette picture, bottom row first: each row
@@ -101,51 +101,51 @@ std::vector<FormatCase> FormatCases()
         return [bitCount](int x, int y) { return Entry(Index(x, y, 1 << bitCount)); };
     };
     for (int bitCount : {1, 4, 8})
-        cases.push_back({std::to_string(bitCount) + " bpp", WriteBmp(PaletteSpec(bitCount)), palette(bitCount)});
+        cases.push_back({std::to_string(bitCount) + " bpp", WriteBmp(PaletteLayout(bitCount)), palette(bitCount)});
     for (int bitCount : {4, 8}) {
-        BmpSpec spec = PaletteSpec(bitCount);
-        spec.compression = bitCount == 8 ? BI_RLE8 : BI_RLE4;
-        spec.pixels = RunLengthPixels(bitCount);
-        cases.push_back({"RLE" + std::to_string(bitCount), WriteBmp(spec), palette(bitCount)});
+        BmpSpec layout = PaletteLayout(bitCount);
+        layout.compression = bitCount == 8 ? BI_RLE8 : BI_RLE4;
+        layout.pixels = RunLengthPixels(bitCount);
+        cases.push_back({"RLE" + std::to_string(bitCount), WriteBmp(layout), palette(bitCount)});
     }
-    cases.push_back({"8 bpp, OS/2 core header", WriteBmp(PaletteSpec(8, 12)), palette(8)});
+    cases.push_back({"8 bpp, OS/2 core header", WriteBmp(PaletteLayout(8, 12)), palette(8)});
 
     for (bool topDown : {false, true}) {
-        BmpSpec spec;
-        spec.width = W;
-        spec.height = topDown ? -H : H;
-        spec.pixels = PackRows(W, H, 24, topDown, [](int x, int y) { return Packed(Direct(x, y)); });
-        cases.push_back({topDown ? "24 bpp top-down" : "24 bpp bottom-up", WriteBmp(spec), Direct});
+        BmpSpec layout;
+        layout.width = W;
+        layout.height = topDown ? -H : H;
+        layout.pixels = PackRows(W, H, 24, topDown, [](int x, int y) { return Packed(Direct(x, y)); });
+        cases.push_back({topDown ? "24 bpp top-down" : "24 bpp bottom-up", WriteBmp(layout), Direct});
     }
     {
-        BmpSpec spec;
-        spec.width = W;
-        spec.height = H;
-        spec.headerSize = 12;
-        spec.pixels = PackRows(W, H, 24, false, [](int x, int y) { return Packed(Direct(x, y)); });
-        cases.push_back({"24 bpp, OS/2 core header", WriteBmp(spec), Direct});
+        BmpSpec layout;
+        layout.width = W;
+        layout.height = H;
+        layout.headerSize = 12;
+        layout.pixels = PackRows(W, H, 24, false, [](int x, int y) { return Packed(Direct(x, y)); });
+        cases.push_back({"24 bpp, OS/2 core header", WriteBmp(layout), Direct});
     }
     for (bool topDown : {false, true}) {
-        BmpSpec spec;
-        spec.width = W;
-        spec.height = topDown ? -H : H;
-        spec.bitCount = 32;
+        BmpSpec layout;
+        layout.width = W;
+        layout.height = topDown ? -H : H;
+        layout.bitCount = 32;
         // The fourth byte is not part of the colour.
-        spec.pixels = PackRows(W, H, 32, topDown, [](int x, int y) { return 0xA5000000u | Packed(Direct(x, y)); });
-        cases.push_back({topDown ? "32 bpp top-down" : "32 bpp", WriteBmp(spec), Direct});
+        layout.pixels = PackRows(W, H, 32, topDown, [](int x, int y) { return 0xA5000000u | Packed(Direct(x, y)); });
+        cases.push_back({topDown ? "32 bpp top-down" : "32 bpp", WriteBmp(layout), Direct});
     }
     {
-        BmpSpec spec;
-        spec.width = W;
-        spec.height = H;
-        spec.bitCount = 32;
-        spec.compression = BI_BITFIELDS;
-        spec.masks = std::array<std::uint32_t, 3>{0x0000FF00, 0xFF000000, 0x000000FF}; // red, green, blue
-        spec.pixels = PackRows(W, H, 32, false, [](int x, int y) {
+        BmpSpec layout;
+        layout.width = W;
+        layout.height = H;
+        layout.bitCount = 32;
+        layout.compression = BI_BITFIELDS;
+        layout.masks = std::array<std::uint32_t, 3>{0x0000FF00, 0xFF000000, 0x000000FF}; // red, green, blue
+        layout.pixels = PackRows(W, H, 32, false, [](int x, int y) {
             const Rgb c = Direct(x, y);
             return std::uint32_t{c.r} << 8 | std::uint32_t{c.g} << 24 | c.b | 0x00110000u;
         });
-        cases.push_back({"32 bpp bit fields", WriteBmp(spec), Direct});
+        cases.push_back({"32 bpp bit fields", WriteBmp(layout), Direct});
     }
     return cases;
 }
@@ -223,9 +223,9 @@ TEST(ConvertBitmapFile, SixteenBitPicturesMatchWithinTheWidening)
     });
 
     const DecodedPicture expected = DecodeWithDjpeg(CjpegProgressive(Bmp24ForCjpeg(W, H, widened), 100));
-    for (const auto& [name, spec] : {std::pair{"5-5-5", rgb555}, std::pair{"5-6-5 bit fields", rgb565}}) {
+    for (const auto& [name, layout] : {std::pair{"5-5-5", rgb555}, std::pair{"5-6-5 bit fields", rgb565}}) {
         TempDir dir;
-        const DecodedPicture ours = DecodeWithDjpeg(ReadFileBytes(Convert(WriteBmp(spec), "100", dir)));
+        const DecodedPicture ours = DecodeWithDjpeg(ReadFileBytes(Convert(WriteBmp(layout), "100", dir)));
         ASSERT_EQ(ours.pixels.size(), expected.pixels.size()) << name;
         for (std::size_t i = 0; i < ours.pixels.size(); ++i) {
             const Rgb a = ours.pixels[i], b = expected.pixels[i];
@@ -240,14 +240,14 @@ TEST(ConvertBitmapFile, APureRedPictureStaysRedInEveryFormat)
 {
     REQUIRE_PROGRAM(DjpegProgram);
     const auto red = [](int bitCount, int height, std::uint32_t value, std::vector<Rgb> table = {}) {
-        BmpSpec spec;
-        spec.width = 16;
-        spec.height = height;
-        spec.bitCount = bitCount;
-        spec.colorsUsed = static_cast<std::uint32_t>(table.size());
-        spec.colorTable = std::move(table);
-        spec.pixels = PackRows(16, std::abs(height), bitCount, height < 0, [=](int, int) { return value; });
-        return WriteBmp(spec);
+        BmpSpec layout;
+        layout.width = 16;
+        layout.height = height;
+        layout.bitCount = bitCount;
+        layout.colorsUsed = static_cast<std::uint32_t>(table.size());
+        layout.colorTable = std::move(table);
+        layout.pixels = PackRows(16, std::abs(height), bitCount, height < 0, [=](int, int) { return value; });
+        return WriteBmp(layout);
     };
     const std::pair<const char*, Bytes> cases[] = {
         {"1 bpp", red(1, 16, 1, {{0, 0, 255}, {255, 0, 0}})},
