@@ -23,7 +23,7 @@ std::unique_ptr<TGraphic> MakeJpegImage()
 struct TJPEGImage::State {
     std::vector<std::uint8_t> file;
     JpegHeader header;
-    // The decoded picture, made for a rectangle of decodedFor's size.
+    // The decoded picture, made for a rectangle of decodedWidth x decodedHeight.
     std::optional<TBitmap> bitmap;
     int decodedWidth = 0, decodedHeight = 0;
     bool failed = false;

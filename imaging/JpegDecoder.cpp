@@ -26,7 +26,9 @@ constexpr int kMaxScans = 64;
 constexpr int kKeepFactor = 4;
 
 // The encoder's error manager, with one more thing to know: whether the
-// data has ended, which libjpeg tells only as a warning.
+// data has ended, within the file or within a scan (a marker where data
+// should be), which libjpeg tells only as a warning. It then makes up the
+// rest, which costs the time of decoding it and shows nothing.
 struct DecodeErrors {
     JpegErrorManager errors; // first member: libjpeg's err pointer is ours as well
     bool dataEnded = false;
@@ -34,7 +36,8 @@ struct DecodeErrors {
 
 void NoteDataEnd(j_common_ptr cinfo, int level)
 {
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
+    const int code = cinfo->err->msg_code;
+    if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER))
         reinterpret_cast<DecodeErrors*>(cinfo->err)->dataEnded = true;
 }
 
