@@ -1,0 +1,10 @@
+#include "imaging/Icon.h"
+#include "tests/fuzz/FuzzInput.h"
+
+using namespace ruvelt;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::LoadAndDraw<TIcon>(data, size, [](const TIcon&) {});
+    return 0;
+}
