@@ -93,7 +93,7 @@ Bytes EmfWriter::Finish(bool eofRecord) const
         Put32(records, 0x10);
         Put32(records, 20);
     }
-    const std::uint32_t headerSize = 108;
+    const std::uint32_t headerSize = header_.headerSize;
     Bytes out;
     Put32(out, 1);
     Put32(out, headerSize);
@@ -112,13 +112,15 @@ Bytes EmfWriter::Finish(bool eofRecord) const
     Put32(out, 0); // palette entries
     for (const std::int32_t v : header_.devicePixels)
         Put32(out, static_cast<std::uint32_t>(v));
-    for (const std::int32_t v : header_.deviceMm)
-        Put32(out, static_cast<std::uint32_t>(v));
-    Put32(out, 0); // no pixel format
-    Put32(out, 0);
-    Put32(out, 0); // not OpenGL
-    for (const std::int32_t v : header_.deviceMm)
-        Put32(out, static_cast<std::uint32_t>(v * 1000)); // micrometres
+    for (const std::int32_t v : header_.deviceMicrometres)
+        Put32(out, static_cast<std::uint32_t>((v + 500) / 1000)); // millimetres
+    if (headerSize >= 108) {
+        Put32(out, 0); // no pixel format
+        Put32(out, 0);
+        Put32(out, 0); // not OpenGL
+        for (const std::int32_t v : header_.deviceMicrometres)
+            Put32(out, static_cast<std::uint32_t>(v));
+    }
     out.insert(out.end(), records.begin(), records.end());
     return out;
 }

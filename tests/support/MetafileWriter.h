@@ -35,12 +35,15 @@ private:
     Bytes records_;
 };
 
+// The default: a reference device of 96 pixels per inch whose 96 x 96
+// pixels from the origin are the picture frame, an inch square.
 struct EmfHeaderSpec {
-    std::int32_t bounds[4] = {0, 0, 99, 99};     // reference device pixels
-    std::int32_t frame[4] = {0, 0, 2645, 2645};  // hundredths of a millimetre: 100 px at 96 per inch
+    std::int32_t bounds[4] = {0, 0, 95, 95};     // reference device pixels, inclusive
+    std::int32_t frame[4] = {0, 0, 2539, 2539};  // hundredths of a millimetre, inclusive
     std::int32_t devicePixels[2] = {1920, 1080};
-    std::int32_t deviceMm[2] = {508, 286};       // 96 pixels per inch, about
+    std::int32_t deviceMicrometres[2] = {508000, 285750};
     std::uint16_t handles = 8;
+    std::uint32_t headerSize = 108;              // 88 leaves out the micrometres
 };
 
 // An enhanced metafile.
