@@ -5,8 +5,9 @@
 #include "imaging/WmfPlayer.h"
 #include "runtime/Stream.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 namespace ruvelt {
@@ -16,9 +17,21 @@ namespace {
 constexpr double kScreenPixelsPerInch = 96;
 constexpr double kHundredthsMmPerInch = 2540;
 
+// A header's corners may lie anywhere in the 32-bit range, so extents are
+// taken in double and sizes kept within int.
+double Extent(int from, int to)
+{
+    return static_cast<double>(to) - static_cast<double>(from);
+}
+
+int ClampedSize(double size)
+{
+    return static_cast<int>(std::min(size, static_cast<double>(INT_MAX)));
+}
+
 int Pixels(double length, double unitsPerInch)
 {
-    return static_cast<int>(std::lround(std::abs(length) * kScreenPixelsPerInch / unitsPerInch));
+    return ClampedSize(std::round(std::abs(length) * kScreenPixelsPerInch / unitsPerInch));
 }
 
 } // namespace
@@ -42,17 +55,17 @@ void TMetafile::LoadFromStream(TStream& stream)
     state->layout = ReadMetafileLayout(state->file);
     if (state->layout.kind == MetafileLayout::Kind::Enhanced) {
         const EmfLayout& emf = state->layout.emf;
-        state->width = Pixels(emf.frame.Width(), kHundredthsMmPerInch);
-        state->height = Pixels(emf.frame.Height(), kHundredthsMmPerInch);
+        state->width = Pixels(Extent(emf.frame.left, emf.frame.right), kHundredthsMmPerInch);
+        state->height = Pixels(Extent(emf.frame.top, emf.frame.bottom), kHundredthsMmPerInch);
         if (state->width == 0 || state->height == 0) {
-            state->width = std::abs(emf.bounds.Width()) + 1;
-            state->height = std::abs(emf.bounds.Height()) + 1;
+            state->width = ClampedSize(std::abs(Extent(emf.bounds.left, emf.bounds.right)) + 1);
+            state->height = ClampedSize(std::abs(Extent(emf.bounds.top, emf.bounds.bottom)) + 1);
         }
     } else {
         const WmfLayout& wmf = state->layout.wmf;
         const double unitsPerInch = wmf.unitsPerInch > 0 ? wmf.unitsPerInch : kScreenPixelsPerInch;
-        state->width = Pixels(wmf.bounds.Width(), unitsPerInch);
-        state->height = Pixels(wmf.bounds.Height(), unitsPerInch);
+        state->width = Pixels(Extent(wmf.bounds.left, wmf.bounds.right), unitsPerInch);
+        state->height = Pixels(Extent(wmf.bounds.top, wmf.bounds.bottom), unitsPerInch);
     }
     state_ = std::move(state);
 }
