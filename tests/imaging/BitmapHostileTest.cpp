@@ -15,7 +15,10 @@
 #include <vector>
 
 // A picture that does not fit in memory must end in "Out of memory", which
-// needs calloc to return null under AddressSanitizer too.
+// needs calloc to return null under AddressSanitizer too. AddressSanitizer
+// also marks every byte of a freed block, which for the pictures of
+// gigabytes below costs seconds and gigabytes of shadow memory each: there
+// they fail as out of memory instead, after the same size arithmetic.
 #if defined(__SANITIZE_ADDRESS__)
 #define RUVELT_TEST_ASAN 1
 #elif defined(__has_feature)
@@ -26,7 +29,7 @@
 #ifdef RUVELT_TEST_ASAN
 extern "C" const char* __asan_default_options()
 {
-    return "allocator_may_return_null=1";
+    return "allocator_may_return_null=1:max_allocation_size_mb=1024";
 }
 #endif
 
@@ -95,13 +98,15 @@ Picture Expect(const std::vector<std::vector<int>>& indexes)
 // A file of a few dozen bytes may claim gigabytes of pixels. It loads as a
 // short file does, its store untouched but for the bytes the file has, or,
 // where memory cannot be had, fails with "Out of memory". Sizes that wrap in
-// 32 bits (65536 x 65536 x 3 bytes is 3 x 2^32) must not become small stores.
+// 32 bits (32768 x 32768 x 4 bytes is 2^32, 65536 x 65536 x 3 bytes is
+// 3 x 2^32) must not become small stores.
 TEST(BitmapHostile, HugeClaimsInTinyFilesCostNoMemory)
 {
     struct Case {
         int width, height, bitCount;
         std::size_t stride;
     } cases[] = {
+        {32768, 32768, 32, 32768 * 4},
         {65535, 65535, 32, 65535 * 4},
         {65536, 65536, 24, 65536 * 3},
     };
