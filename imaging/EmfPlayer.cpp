@@ -258,7 +258,8 @@ void EmfRecordPlayer::Blit(bool stretch)
 
 // From the reference device's pixels to the canvas: the frame onto dest
 // when the header describes the reference device, else the bounds; nothing
-// when neither has an extent.
+// when neither has an extent. The corners may lie anywhere in the 32-bit
+// range, so extents are taken in double.
 std::optional<Affine> DeviceToCanvas(const EmfLayout& emf, const TRect& dest, MetafileDevice::Setup& setup)
 {
     const double destW = dest.Width(), destH = dest.Height();
@@ -267,7 +268,7 @@ std::optional<Affine> DeviceToCanvas(const EmfLayout& emf, const TRect& dest, Me
         emf.deviceWidthMm > 0 && emf.deviceHeightMm > 0) {
         setup.pixelsPerMmX = emf.deviceWidth / emf.deviceWidthMm;
         setup.pixelsPerMmY = emf.deviceHeight / emf.deviceHeightMm;
-        const double frameW = frame.right - frame.left + 1.0, frameH = frame.bottom - frame.top + 1.0;
+        const double frameW = double(frame.right) - frame.left + 1, frameH = double(frame.bottom) - frame.top + 1;
         // Device pixels to hundredths of a millimetre, then the frame onto dest.
         const double sx = 100 / setup.pixelsPerMmX * destW / frameW;
         const double sy = 100 / setup.pixelsPerMmY * destH / frameH;
@@ -276,7 +277,7 @@ std::optional<Affine> DeviceToCanvas(const EmfLayout& emf, const TRect& dest, Me
     const TRect& bounds = emf.bounds;
     if (bounds.right < bounds.left || bounds.bottom < bounds.top)
         return std::nullopt;
-    const double sx = destW / (bounds.right - bounds.left + 1.0), sy = destH / (bounds.bottom - bounds.top + 1.0);
+    const double sx = destW / (double(bounds.right) - bounds.left + 1), sy = destH / (double(bounds.bottom) - bounds.top + 1);
     return Affine{sx, 0, 0, sy, dest.left - bounds.left * sx, dest.top - bounds.top * sy};
 }
 
