@@ -1,9 +1,18 @@
 #include "imaging/Bitmap.h"
+#include "imaging/JpegEncoder.h"
 #include "tests/fuzz/FuzzInput.h"
 
 #include <vector>
 
 using namespace ruvelt;
+
+namespace {
+
+// Pictures up to this many pixels are also encoded, as Convert does; larger
+// ones cost the fuzzer more time than they add paths.
+constexpr long long kMaxEncodedPixels = 1 << 16;
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -15,6 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int step = pixels <= (1 << 22) ? 1 : (bitmap.Height() > 1 ? bitmap.Height() - 1 : 1);
         for (int y = 0; y < bitmap.Height(); y += step)
             bitmap.ReadRowBGR(y, row.data());
+        if (pixels > 0 && pixels <= kMaxEncodedPixels) {
+            try {
+                EncodeProgressiveJpeg(bitmap, 100);
+            } catch (const Exception&) {
+            }
+        }
     });
     return 0;
 }
