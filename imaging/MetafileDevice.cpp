@@ -29,9 +29,29 @@ double MmPerUnit(std::uint32_t mapMode)
     }
 }
 
+// The bitmap's row or column at position, within its size.
+int SourceIndex(double position, int size)
+{
+    return static_cast<int>(std::clamp(std::floor(position), 0.0, static_cast<double>(size - 1)));
+}
+
 bool UsesExtents(std::uint32_t mapMode)
 {
     return mapMode == MM_ISOTROPIC || mapMode == MM_ANISOTROPIC;
+}
+
+// A transform from the file may hold infinities or NaNs, or make them; such
+// points are not drawn.
+bool Finite(TPointF p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+bool Finite(const TPath& path)
+{
+    return std::all_of(path.elements.begin(), path.elements.end(), [](const TPath::Element& e) {
+        return std::all_of(std::begin(e.points), std::end(e.points), [](TPointF p) { return Finite(p); });
+    });
 }
 
 void AppendFigure(TPath& to, const TPath& figure)
@@ -206,8 +226,8 @@ std::optional<TPen> MetafileDevice::CanvasPen() const
     const LogPen& pen = state_.pen;
     if (pen.style == TPenStyle::Null)
         return std::nullopt;
-    const double scale = std::sqrt(std::abs(LogicalToCanvas().Determinant()));
-    return TPen{pen.color, pen.width * scale, pen.style};
+    const double width = pen.width * std::sqrt(std::abs(LogicalToCanvas().Determinant()));
+    return TPen{pen.color, std::isfinite(width) ? width : 0, pen.style};
 }
 
 std::optional<TBrush> MetafileDevice::CanvasBrush() const
@@ -220,7 +240,7 @@ std::optional<TBrush> MetafileDevice::CanvasBrush() const
 
 void MetafileDevice::DrawOnCanvas(const TPath& canvasPath, bool stroked, bool filled)
 {
-    if (canvasPath.elements.empty())
+    if (canvasPath.elements.empty() || !Finite(canvasPath))
         return;
     const std::optional<TPen> pen = stroked ? CanvasPen() : std::nullopt;
     const std::optional<TBrush> brush = filled ? CanvasBrush() : std::nullopt;
@@ -234,6 +254,8 @@ void MetafileDevice::Output(const TPath& logical, bool filled)
 {
     const TPath onCanvas = Transformed(logical, LogicalToCanvas());
     if (inPath_) {
+        if (!Finite(onCanvas))
+            return;
         Charge(onCanvas.elements.size());
         AppendFigure(path_, onCanvas);
         figureOpen_ = !onCanvas.elements.empty() && onCanvas.elements.back().op != TPath::Op::Close;
@@ -416,11 +438,13 @@ void MetafileDevice::Text(TPointF origin, std::string text, const std::optional<
     const bool updateCp = (s.textAlign & TA_UPDATECP) != 0;
     TTextOut out;
     out.origin = map.Apply(updateCp ? s.position : origin);
+    const double height = std::abs(static_cast<double>(s.font.height)) * std::hypot(map.m21, map.m22);
+    if (!Finite(out.origin) || !std::isfinite(height))
+        return;
     out.text = std::move(text);
     out.font.face = s.font.face;
-    const double fontScale = std::hypot(map.m21, map.m22);
     if (s.font.height != 0)
-        out.font.height = std::abs(s.font.height) * fontScale;
+        out.font.height = height;
     out.font.weight = s.font.weight;
     out.font.italic = s.font.italic;
     out.font.underline = s.font.underline;
@@ -450,13 +474,15 @@ void MetafileDevice::StretchDib(const Placement& dest, const Placement& src, con
     const Affine map = LogicalToCanvas();
     const TPointF p0 = map.Apply({dest.x, dest.y});
     const TPointF p1 = map.Apply({dest.x + dest.width, dest.y + dest.height});
+    if (!Finite(p0) || !Finite(p1))
+        return;
     const TRectF& clip = setup_.playRect;
     const double left = std::max(std::min(p0.x, p1.x), clip.left), right = std::min(std::max(p0.x, p1.x), clip.right);
     const double top = std::max(std::min(p0.y, p1.y), clip.top), bottom = std::min(std::max(p0.y, p1.y), clip.bottom);
+    if (right <= left || bottom <= top)
+        return;
     const int x0 = static_cast<int>(std::floor(left)), x1 = static_cast<int>(std::ceil(right));
     const int y0 = static_cast<int>(std::floor(top)), y1 = static_cast<int>(std::ceil(bottom));
-    if (x1 <= x0 || y1 <= y0)
-        return;
     Charge(kCallCost + static_cast<std::uint64_t>(x1 - x0) * static_cast<std::uint64_t>(y1 - y0));
 
     const double srcTop = srcFromBottom && !bitmap.Format().topDown ? bitmap.Height() - src.y - src.height : src.y;
@@ -466,11 +492,11 @@ void MetafileDevice::StretchDib(const Placement& dest, const Placement& src, con
     image.bgra.resize(static_cast<std::size_t>(image.width) * image.height * 4);
     for (int y = y0; y < y1; ++y) {
         const double ty = (y + 0.5 - p0.y) / (p1.y - p0.y);
-        const int sy = std::clamp(static_cast<int>(std::floor(srcTop + ty * src.height)), 0, bitmap.Height() - 1);
+        const int sy = SourceIndex(srcTop + ty * src.height, bitmap.Height());
         std::uint8_t* row = image.Row(y - y0);
         for (int x = x0; x < x1; ++x) {
             const double tx = (x + 0.5 - p0.x) / (p1.x - p0.x);
-            const int sx = std::clamp(static_cast<int>(std::floor(src.x + tx * src.width)), 0, bitmap.Width() - 1);
+            const int sx = SourceIndex(src.x + tx * src.width, bitmap.Width());
             const Bgra p = bitmap.Pixel(sx, sy);
             std::uint8_t* px = row + (x - x0) * 4;
             px[0] = p.b;
