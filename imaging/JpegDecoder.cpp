@@ -169,9 +169,11 @@ void AbsorbScans(Decompressor& d)
     d.Guard([](j_decompress_ptr p) { jpeg_start_output(p, p->input_scan_number); });
 }
 
+// Keeps, of the rows libjpeg gives one after another, the rows and columns
+// the kept picture samples.
 class RowSink {
 public:
-    RowSink(Bgr24Rows& out, int sourceWidth, int sourceHeight) : out_(out), sourceWidth_(sourceWidth), sourceHeight_(sourceHeight)
+    RowSink(Bgr24Rows& out, int sourceWidth, int sourceHeight) : out_(out), sourceHeight_(sourceHeight)
     {
         columns_.resize(static_cast<std::size_t>(out.width));
         for (int x = 0; x < out.width; ++x)
@@ -198,7 +200,7 @@ public:
 
 private:
     Bgr24Rows& out_;
-    int sourceWidth_, sourceHeight_;
+    int sourceHeight_;
     std::vector<int> columns_;
     int next_ = 0;
 };
