@@ -7,6 +7,11 @@ include(GNUInstallDirs)
 # pages, the AppStream record and the Debian changelog carry it.
 set(RUVELT_RELEASE_DATE "2026-12-16")
 
+# Installing and packaging take what the build made and build nothing
+# themselves: a package made while tests run must not relink programs that
+# the tests are running.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE
   GROUP_READ GROUP_EXECUTE
@@ -25,6 +30,10 @@ endif()
 
 if(TARGET ruvelt)
   install(TARGETS ruvelt RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # The window layouts and pictures that ruvelt reads at run time from
+  # share/ruvelt beside its folder, as the build tree lays them out.
+  install(DIRECTORY ${PROJECT_BINARY_DIR}/share/ruvelt/
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/ruvelt)
   configure_file(packaging/ruvelt.1.in ${generated}/ruvelt.1 @ONLY)
   install(FILES ${generated}/ruvelt.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 

@@ -28,6 +28,11 @@ if builds ruvelt; then
     share/applications/ruvelt.desktop
     share/metainfo/org.example.Ruvelt.metainfo.xml
     share/icons/hicolor/scalable/apps/ruvelt.svg)
+  # The files the window program reads at run time, as the build lays them
+  # out beside its bin/ folder.
+  while IFS= read -r data; do
+    expected+=("share/ruvelt/$data")
+  done < <(cd "$build/share/ruvelt" && find . ! -type d | sed 's|^\./||')
   for size in "${icon_sizes[@]}"; do
     expected+=("share/icons/hicolor/${size}x${size}/apps/ruvelt.png")
   done
@@ -80,6 +85,63 @@ TABLE
   [[ ";$categories" == *";Graphics;"* ]] || fail "desktop entry: Categories '$categories' lack Graphics"
 fi
 
+# --- the window program starts from the prefix, with the window class -----
+# that the desktop entry promises. A layout or picture it cannot find there
+# is a start-up failure, reported on standard error while the failure box
+# waits.
+window_class() {
+  # Starts $1 on a private X server; prints the WM_CLASS of its first window.
+  local program=$1 display server pid window= tries
+  exec 3>"$runtime/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  server=$!
+  exec 3>&-
+  for tries in $(seq 50); do
+    display=$(cat "$runtime/display")
+    [ -n "$display" ] && break
+    sleep 0.1
+  done
+  (cd / && DISPLAY=:$display XDG_RUNTIME_DIR=$runtime exec "$program") >"$runtime/out" 2>&1 &
+  pid=$!
+  for tries in $(seq 100); do
+    window=$(DISPLAY=:$display xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1) || true
+    [ -n "$window" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -n "$window" ] && DISPLAY=:$display xprop -id "$window" WM_CLASS
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  kill "$server" 2>/dev/null || true
+  wait "$server" 2>/dev/null || true
+}
+skipped=
+if builds ruvelt; then
+  runtime=$(mktemp -d)
+  trap 'rm -rf "$prefix" "$runtime"' EXIT
+  chmod 700 "$runtime"
+  if command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v xprop >/dev/null; then
+    got=$(window_class "$prefix/bin/ruvelt")
+    want="WM_CLASS(STRING) = \"ruvelt\", \"$(value StartupWMClass)\""
+    if grep -q 'Exception' "$runtime/out"; then
+      fail "installed ruvelt failed to start: $(cat "$runtime/out")"
+    elif [ -z "$got" ]; then
+      fail "installed ruvelt showed no window: $(cat "$runtime/out")"
+    elif [ "$got" != "$want" ]; then
+      fail "the window's class does not match the desktop entry's StartupWMClass: $got"
+    fi
+  else
+    # Without an X server to hand, at least see it get through start-up.
+    status=0
+    (cd / && QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$runtime \
+       timeout 5 "$prefix/bin/ruvelt" >"$runtime/out" 2>&1) || status=$?
+    if [ "$status" -ne 124 ] || grep -q 'Exception' "$runtime/out"; then
+      fail "installed ruvelt did not start (exit status $status): $(cat "$runtime/out")"
+    fi
+    skipped="the window class was not checked: Xvfb, xdotool or xprop is not installed"
+  fi
+fi
+
 # --- the icon: each PNG as large as the folder it is in -----------------------
 png_size() {
   if command -v identify >/dev/null; then
@@ -122,5 +184,9 @@ done
 if [ "$failures" -gt 0 ]; then
   echo "$failures failure(s)" >&2
   exit 1
+fi
+if [ -n "$skipped" ]; then
+  echo "SKIPPED: $skipped" >&2
+  exit 77
 fi
 echo "installed layout as expected: ${#expected[@]} files"
