@@ -258,7 +258,6 @@ void MetafileDevice::Output(const TPath& logical, bool filled)
             return;
         Charge(onCanvas.elements.size());
         AppendFigure(path_, onCanvas);
-        figureOpen_ = !onCanvas.elements.empty() && onCanvas.elements.back().op != TPath::Op::Close;
         return;
     }
     DrawOnCanvas(onCanvas, true, filled);
@@ -266,16 +265,19 @@ void MetafileDevice::Output(const TPath& logical, bool filled)
 
 void MetafileDevice::ContinueFigure()
 {
-    if (!figureOpen_) {
-        path_.MoveTo(LogicalToCanvas().Apply(state_.position));
-        figureOpen_ = true;
-    }
+    // A line goes on from the current position: from the path's last point
+    // when the figure there is open and ends at it, else from a new figure.
+    const TPointF at = LogicalToCanvas().Apply(state_.position);
+    const auto& elements = path_.elements;
+    const bool continues = !elements.empty() && elements.back().op != TPath::Op::Close &&
+                           elements.back().points[elements.back().op == TPath::Op::CubicTo ? 2 : 0] == at;
+    if (!continues)
+        path_.MoveTo(at);
 }
 
 void MetafileDevice::MoveTo(TPointF p)
 {
     state_.position = p;
-    figureOpen_ = false;
 }
 
 void MetafileDevice::LineTo(TPointF p)
@@ -530,22 +532,18 @@ void MetafileDevice::BeginPath()
 {
     path_ = TPath{};
     inPath_ = true;
-    figureOpen_ = false;
 }
 
 void MetafileDevice::AbortPath()
 {
     path_ = TPath{};
     inPath_ = false;
-    figureOpen_ = false;
 }
 
 void MetafileDevice::CloseFigure()
 {
-    if (inPath_ && figureOpen_) {
+    if (inPath_ && !path_.elements.empty() && path_.elements.back().op != TPath::Op::Close)
         path_.Close();
-        figureOpen_ = false;
-    }
 }
 
 void MetafileDevice::DrawCurrentPath(bool stroked, bool filled)
@@ -554,7 +552,6 @@ void MetafileDevice::DrawCurrentPath(bool stroked, bool filled)
         return; // GDI refuses to draw a path that is still open
     DrawOnCanvas(path_, stroked, filled);
     path_ = TPath{};
-    figureOpen_ = false;
 }
 
 } // namespace ruvelt

@@ -136,7 +136,6 @@ private:
     std::optional<std::set<std::uint32_t>> freeSlots_;
     TPath path_; // canvas coordinates, as GDI keeps a path in device units
     bool inPath_ = false;
-    bool figureOpen_ = false;
     std::uint64_t spent_ = 0;
 };
 

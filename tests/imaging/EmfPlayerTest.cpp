@@ -251,6 +251,20 @@ TEST(EmfPlayback, APathGathersShapesAndCurvesAndAnOpenOneIsNotDrawn)
     expected.push_back({113, 113});
     ExpectPoints(canvas.paths[0].path, expected, "rectangle and curve");
     EXPECT_EQ(canvas.paths[0].path.elements.back().op, TPath::Op::CubicTo);
+
+    // A polyline leaves the current position where it was: the line after
+    // it starts a figure of its own, and closing acts on the polyline.
+    EmfWriter figures;
+    figures.Record(BEGINPATH, {}).RecordBytes(POLYLINE16, Poly(true, {{0, 0}, {96, 0}})).Record(CLOSEFIGURE, {});
+    figures.Record(LINETO, {96, 96}).Record(LINETO, {0, 96}).Record(ENDPATH, {}).Record(STROKEPATH, {0, 0, 0, 0});
+    const RecordingCanvas two = Play(figures);
+    ASSERT_EQ(two.paths.size(), 1u);
+    std::vector<TPath::Op> ops;
+    for (const auto& e : two.paths[0].path.elements)
+        ops.push_back(e.op);
+    using Op = TPath::Op;
+    EXPECT_EQ(ops, (std::vector<Op>{Op::MoveTo, Op::LineTo, Op::Close, Op::MoveTo, Op::LineTo, Op::LineTo}));
+    ExpectPoints(two.paths[0].path, {{0, 0}, {113, 0}, {0, 0}, {113, 113}, {0, 113}}, "two figures");
 }
 
 TEST(EmfPlayback, PolyRecordsInTheir16And32BitForms)
