@@ -2,17 +2,42 @@
 
 #include "imaging/Bitmap.h"
 #include "imaging/JpegBitmapRows.h"
+#include "imaging/JpegBlockArrays.h"
 #include "imaging/JpegDestination.h"
 #include "imaging/JpegErrors.h"
+#include "runtime/Exception.h"
+
+#include <jerror.h>
+
+#include <climits>
+#include <cstdint>
+
+#include <unistd.h>
 
 namespace ruvelt {
 
 namespace {
 
+// libjpeg's buffers for one encoding may take at most half of the machine's
+// memory. In progressive mode they hold the coefficients of the whole
+// picture, about three bytes a pixel, and a short file can claim a huge
+// picture: past this bound libjpeg refuses it at the start instead of
+// filling memory the machine does not have, which on a system that
+// overcommits ends the process without a word.
+long LibjpegMemoryBound()
+{
+    const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return 0; // unknown: no bound
+    const auto half = static_cast<std::uint64_t>(pages) / 2 * static_cast<std::uint64_t>(pageSize);
+    return half < static_cast<std::uint64_t>(LONG_MAX) ? static_cast<long>(half) : LONG_MAX;
+}
+
 // libjpeg's state of one encoding, destroyed on every path.
 struct Compression {
     JpegErrorManager errors;
     JpegMemoryDestination destination;
+    JpegBlockArrays coefficients; // released after libjpeg's state
     jpeg_compress_struct cinfo{};
 
     Compression() { InstallErrorManager(cinfo, errors); }
@@ -37,6 +62,8 @@ void Start(void* context)
     Job& job = *static_cast<Job*>(context);
     jpeg_compress_struct& cinfo = job.compression.cinfo;
     jpeg_create_compress(&cinfo);
+    cinfo.mem->max_memory_to_use = LibjpegMemoryBound();
+    job.compression.coefficients.Install(cinfo);
     InstallDestination(cinfo, job.compression.destination);
     cinfo.image_width = static_cast<JDIMENSION>(job.width);
     cinfo.image_height = static_cast<JDIMENSION>(job.height);
@@ -70,8 +97,13 @@ std::vector<std::uint8_t> EncodeProgressiveJpeg(int width, int height, std::uint
 {
     Compression compression;
     Job job{compression, width, height, qualityByte, rows};
-    if (!RunGuarded(compression.errors, Start, &job) || !RunGuarded(compression.errors, WriteRowsAndFinish, &job))
+    if (!RunGuarded(compression.errors, Start, &job) || !RunGuarded(compression.errors, WriteRowsAndFinish, &job)) {
+        // Without a backing store, a picture whose buffers exceed the bound
+        // is libjpeg running out of memory.
+        if (!compression.errors.memoryStreamGrowFailed && compression.errors.pub.msg_code == JERR_NO_BACKING_STORE)
+            ThrowOutOfMemory();
         ThrowJpegFailure(compression.errors);
+    }
     return std::move(compression.destination.data);
 }
 
