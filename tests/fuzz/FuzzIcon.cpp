@@ -1,10 +1,7 @@
-#include "imaging/Icon.h"
-#include "tests/fuzz/FuzzInput.h"
-
-using namespace ruvelt;
+#include "tests/fuzz/FuzzTargets.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    fuzz::LoadAndDraw<TIcon>(data, size, [](const TIcon&) {});
+    ruvelt::fuzz::Icon({data, size});
     return 0;
 }

@@ -1,10 +1,7 @@
-#include "imaging/JPEGImage.h"
-#include "tests/fuzz/FuzzInput.h"
-
-using namespace ruvelt;
+#include "tests/fuzz/FuzzTargets.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    fuzz::LoadAndDraw<TJPEGImage>(data, size, [](const TJPEGImage&) {});
+    ruvelt::fuzz::JpegHeader({data, size});
     return 0;
 }
