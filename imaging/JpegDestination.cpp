@@ -2,6 +2,7 @@
 
 #include "imaging/JpegErrors.h"
 
+#include <algorithm>
 #include <new>
 
 namespace ruvelt {
@@ -34,6 +35,28 @@ void Restart(j_compress_ptr cinfo)
     destination.pub.free_in_buffer = JpegMemoryDestination::BufferSize;
 }
 
+// Room for a byte a pixel, which photographs stay well below at any quality,
+// asked for once before the first byte: the pages that no byte reaches are
+// never touched, so the reserve costs address space, not memory, and the
+// data is neither copied nor grown on the way. Past the reserve it grows as
+// a vector does, by doubling. Without room for the reserve, it grows from
+// nothing, and fails only when a byte really has nowhere to go.
+void Reserve(j_compress_ptr cinfo)
+{
+    constexpr std::uint64_t Most = std::uint64_t{64} << 20;
+    const std::uint64_t pixels = std::uint64_t{cinfo->image_width} * cinfo->image_height;
+    try {
+        Destination(cinfo).data.reserve(static_cast<std::size_t>(std::min(pixels, Most)));
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+void Begin(j_compress_ptr cinfo)
+{
+    Reserve(cinfo);
+    Restart(cinfo);
+}
+
 boolean EmptyBuffer(j_compress_ptr cinfo)
 {
     Append(cinfo, JpegMemoryDestination::BufferSize);
@@ -50,7 +73,7 @@ void Finish(j_compress_ptr cinfo)
 
 void InstallDestination(jpeg_compress_struct& cinfo, JpegMemoryDestination& destination)
 {
-    destination.pub.init_destination = Restart;
+    destination.pub.init_destination = Begin;
     destination.pub.empty_output_buffer = EmptyBuffer;
     destination.pub.term_destination = Finish;
     cinfo.dest = &destination.pub;

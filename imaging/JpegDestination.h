@@ -20,9 +20,10 @@ struct JpegMemoryDestination {
 };
 
 // libjpeg fills the buffer; each full buffer, and what is in it when the
-// encoding ends, is appended to data. When data cannot grow, the libjpeg
-// call fails (FailMemoryStreamGrow). Call after jpeg_create_compress, which
-// clears cinfo.
+// encoding ends, is appended to data, which is reserved at the start for a
+// byte a pixel. When data cannot grow, the libjpeg call fails
+// (FailMemoryStreamGrow). Call after jpeg_create_compress, which clears
+// cinfo.
 void InstallDestination(jpeg_compress_struct& cinfo, JpegMemoryDestination& destination);
 
 } // namespace ruvelt
