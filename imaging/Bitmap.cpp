@@ -237,6 +237,16 @@ void TBitmap::ReadRowBGR(int y, std::uint8_t* out) const
     state_->converter.ConvertRow(ScanLine(y), state_->width, out);
 }
 
+void TBitmap::ReleaseTopRows(int count)
+{
+    if (!state_ || count <= 0)
+        return;
+    const auto rows = static_cast<std::size_t>(std::min(count, state_->height));
+    const std::size_t bytes = rows * state_->stride;
+    // Bottom-up, the top rows are the end of the store.
+    state_->pixels.Discard(state_->topDown ? 0 : state_->pixels.Size() - bytes, bytes);
+}
+
 void TBitmap::Draw(TCanvas& canvas, const TRect& dest)
 {
     const int width = dest.Width(), height = dest.Height();

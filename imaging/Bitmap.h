@@ -61,6 +61,10 @@ public:
     // store's format: colour-table lookup (indexes past the table are black),
     // 5-5-5 and bit-field channels widened to 8 bits, a fourth byte dropped.
     void ReadRowBGR(int y, std::uint8_t* out) const;
+    // Gives back the memory of the top count rows, which may read as black
+    // afterwards: for a picture read once from the top down and then
+    // dropped, as the encoder reads its source.
+    void ReleaseTopRows(int count);
 
 private:
     struct State;

@@ -5,17 +5,20 @@
 #include "imaging/Quality.h"
 #include "runtime/FileWrite.h"
 
+#include <utility>
+
 namespace ruvelt {
 
 namespace {
 
-// The source picture lives only as long as the encoding needs it.
+// The source picture lives only as long as the encoding needs it, and its
+// rows go back as the encoder takes them.
 std::vector<std::uint8_t> EncodeBitmapFile(const std::string& sourceFileName, std::string_view qualityText)
 {
     TBitmap source;
     source.LoadFromFile(sourceFileName);
     const std::uint8_t quality = QualityByte(qualityText);
-    return EncodeProgressiveJpeg(source, quality);
+    return EncodeProgressiveJpeg(std::move(source), quality);
 }
 
 } // namespace

@@ -12,6 +12,19 @@ const std::uint8_t* JpegStoredRows::Row(int y)
     return picture_.ScanLine(y);
 }
 
+int JpegStoredRows::Rows(int y, int count, const std::uint8_t** rows)
+{
+    for (int i = 0; i < count; ++i)
+        rows[i] = picture_.ScanLine(y + i);
+    return count;
+}
+
+void JpegStoredRows::Taken(int y)
+{
+    if (release_)
+        release_->ReleaseTopRows(y);
+}
+
 const std::uint8_t* JpegConvertedRows::Row(int y)
 {
     // Made at the first row, when libjpeg has already refused any width it
@@ -25,6 +38,12 @@ const std::uint8_t* JpegConvertedRows::Row(int y)
     }
     picture_.ReadRowBGR(y, row_.data());
     return row_.data();
+}
+
+void JpegConvertedRows::Taken(int y)
+{
+    if (release_)
+        release_->ReleaseTopRows(y);
 }
 
 } // namespace ruvelt

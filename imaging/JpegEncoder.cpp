@@ -9,6 +9,7 @@
 
 #include <jerror.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 
@@ -82,10 +83,16 @@ void WriteRowsAndFinish(void* context)
 {
     Job& job = *static_cast<Job*>(context);
     jpeg_compress_struct& cinfo = job.compression.cinfo;
+    // One row group of 4:2:0 a call; libjpeg has taken them all when it returns.
+    constexpr int RowsPerCall = 16;
+    const std::uint8_t* rows[RowsPerCall];
     while (cinfo.next_scanline < cinfo.image_height) {
+        const auto y = static_cast<int>(cinfo.next_scanline);
+        const int wanted = std::min(RowsPerCall, static_cast<int>(cinfo.image_height) - y);
+        const int given = job.rows.Rows(y, wanted, rows);
         // libjpeg only reads its input rows; its interface just lacks the const.
-        JSAMPROW row = const_cast<JSAMPROW>(job.rows.Row(static_cast<int>(cinfo.next_scanline)));
-        jpeg_write_scanlines(&cinfo, &row, 1);
+        jpeg_write_scanlines(&cinfo, const_cast<JSAMPARRAY>(rows), static_cast<JDIMENSION>(given));
+        job.rows.Taken(static_cast<int>(cinfo.next_scanline));
     }
     jpeg_finish_compress(&cinfo);
 }
@@ -107,14 +114,34 @@ std::vector<std::uint8_t> EncodeProgressiveJpeg(int width, int height, std::uint
     return std::move(compression.destination.data);
 }
 
-std::vector<std::uint8_t> EncodeProgressiveJpeg(const TBitmap& picture, std::uint8_t qualityByte)
+namespace {
+
+std::vector<std::uint8_t> EncodeBitmap(const TBitmap& picture, std::uint8_t qualityByte, TBitmap* release)
 {
     if (picture.IsBGR24()) {
-        JpegStoredRows rows(picture);
+        JpegStoredRows rows(picture, release);
         return EncodeProgressiveJpeg(picture.Width(), picture.Height(), qualityByte, rows);
     }
-    JpegConvertedRows rows(picture);
+    JpegConvertedRows rows(picture, release);
     return EncodeProgressiveJpeg(picture.Width(), picture.Height(), qualityByte, rows);
+}
+
+} // namespace
+
+int JpegRowSource::Rows(int y, int, const std::uint8_t** rows)
+{
+    rows[0] = Row(y);
+    return 1;
+}
+
+std::vector<std::uint8_t> EncodeProgressiveJpeg(const TBitmap& picture, std::uint8_t qualityByte)
+{
+    return EncodeBitmap(picture, qualityByte, nullptr);
+}
+
+std::vector<std::uint8_t> EncodeProgressiveJpeg(TBitmap&& picture, std::uint8_t qualityByte)
+{
+    return EncodeBitmap(picture, qualityByte, &picture);
 }
 
 } // namespace ruvelt

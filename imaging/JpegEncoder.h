@@ -20,6 +20,12 @@ public:
     // each, valid until the next call. Asked for once per row, top row first,
     // and only once libjpeg has accepted the picture's size.
     virtual const std::uint8_t* Row(int y) = 0;
+    // Rows y to y + count - 1 at once, for a source whose rows stay where
+    // they are: fills rows[] and returns how many it gave, at least one.
+    // By default one row, from Row.
+    virtual int Rows(int y, int count, const std::uint8_t** rows);
+    // libjpeg has taken every row above row y and keeps no pointer into them.
+    virtual void Taken(int /*y*/) {}
 };
 
 // The picture as a progressive JFIF stream, made in memory by libjpeg with
@@ -34,5 +40,11 @@ std::vector<std::uint8_t> EncodeProgressiveJpeg(int width, int height, std::uint
 // The same for a bitmap. A 24-bit store is handed to libjpeg as it stands;
 // any other is converted to 24 bits one row at a time, as libjpeg asks.
 std::vector<std::uint8_t> EncodeProgressiveJpeg(const TBitmap& picture, std::uint8_t qualityByte);
+
+// The same for a bitmap that is dropped afterwards: the memory of its rows
+// goes back as libjpeg takes them, so that the picture and libjpeg's
+// coefficients of the whole picture are never held in full at once. The
+// bitmap's pixels are black afterwards.
+std::vector<std::uint8_t> EncodeProgressiveJpeg(TBitmap&& picture, std::uint8_t qualityByte);
 
 } // namespace ruvelt

@@ -1,6 +1,8 @@
 #include "imaging/JpegEncoder.h"
 
+#include "imaging/Bitmap.h"
 #include "runtime/Exception.h"
+#include "runtime/Stream.h"
 #include "tests/support/Oracles.h"
 
 #include <gtest/gtest.h>
@@ -274,4 +276,48 @@ TEST(JpegEncoder, PassesOnAFailureOfTheRowSource)
         std::uint8_t row_[3 * 16] = {};
     } rows;
     EXPECT_THROW(EncodeProgressiveJpeg(16, 64, 75, rows), EOutOfMemory);
+}
+
+TEST(JpegEncoder, ABitmapGivenBackRowByRowGivesTheBytesOfOneKept)
+{
+    // Large enough for stores of their own mapping, several huge pages each:
+    // a row given back before libjpeg has taken it reads as black and shows.
+    const auto layoutOf = [](int width, int height, int bitCount) {
+        BmpSpec layout;
+        layout.width = width;
+        layout.height = height;
+        layout.bitCount = bitCount;
+        return layout;
+    };
+    struct Case {
+        BmpSpec layout;
+        const char* what;
+    } cases[] = {
+        {layoutOf(2001, 1203, 24), "24 bits, bottom-up"},
+        {layoutOf(2001, -1203, 24), "24 bits, top-down"},
+        {layoutOf(3001, 2203, 8), "8 bits, bottom-up"},
+        {layoutOf(3001, -2203, 8), "8 bits, top-down"},
+    };
+    for (Case& c : cases) {
+        BmpSpec& layout = c.layout;
+        const int height = std::abs(layout.height);
+        if (layout.bitCount == 8) {
+            for (int i = 0; i < 256; ++i)
+                layout.colorTable.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
+                                             static_cast<std::uint8_t>(i * 7)});
+        }
+        layout.pixels = PackRows(layout.width, height, layout.bitCount, layout.height < 0, [](int x, int y) {
+            return static_cast<std::uint32_t>(x * 2654435761u ^ y * 40503u) & 0xFFFFFF;
+        });
+        const Bytes file = WriteBmp(layout);
+        const auto load = [&file] {
+            TBitmap picture;
+            TMemoryStream stream(file);
+            picture.LoadFromStream(stream);
+            return picture;
+        };
+        const TBitmap kept = load();
+        ASSERT_GE(kept.Stride() * static_cast<std::size_t>(height), std::size_t{6} << 20) << c.what;
+        EXPECT_EQ(EncodeProgressiveJpeg(load(), 90), EncodeProgressiveJpeg(kept, 90)) << c.what;
+    }
 }

@@ -1,0 +1,61 @@
+#pragma once
+
+// libjpeg's whole-picture coefficient arrays, held in memory of our own.
+//
+// A progressive encoding keeps the coefficients of the whole picture, about
+// three bytes a pixel, in arrays that libjpeg asks its memory manager for.
+// Its own manager takes them from malloc, in 4 KiB pages that each cost a
+// page fault when the first pass fills them: for a large picture a good part
+// of the whole encoding. Here they sit in one mapping on huge pages
+// (runtime/LargeMemory.h) instead; libjpeg sees the same rows either way.
+
+#include <cstddef>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+namespace ruvelt {
+
+class JpegBlockArrays {
+public:
+    JpegBlockArrays() = default;
+    ~JpegBlockArrays();
+    JpegBlockArrays(const JpegBlockArrays&) = delete;
+    JpegBlockArrays& operator=(const JpegBlockArrays&) = delete;
+
+    // Takes over the coefficient arrays of cinfo, whose encoding must end
+    // before this object does. Call after jpeg_create_compress; uses
+    // cinfo.client_data. The arrays honour max_memory_to_use: past it, and
+    // when the mapping cannot be had, libjpeg fails with JERR_OUT_OF_MEMORY.
+    void Install(jpeg_compress_struct& cinfo);
+
+private:
+    struct Array {
+        JDIMENSION blocksPerRow = 0;
+        JDIMENSION rows = 0;
+        JDIMENSION rowsPerAccess = 1;      // the rows of one row of MCUs
+        JBLOCKARRAY rowPointers = nullptr; // set when realized
+    };
+
+    static JpegBlockArrays& Of(j_common_ptr cinfo);
+    static jvirt_barray_ptr Request(j_common_ptr cinfo, int poolId, boolean preZero, JDIMENSION blocksPerRow,
+                                    JDIMENSION rows, JDIMENSION maxAccess);
+    static void Realize(j_common_ptr cinfo);
+    static JBLOCKARRAY Access(j_common_ptr cinfo, jvirt_barray_ptr array, JDIMENSION startRow, JDIMENSION rows,
+                              boolean writable);
+
+    Array* Ours(jvirt_barray_ptr array);
+    void MapArrays(j_common_ptr cinfo);
+
+    // libjpeg's own methods, for arrays that are not ours.
+    decltype(jpeg_memory_mgr::request_virt_barray) request_ = nullptr;
+    decltype(jpeg_memory_mgr::realize_virt_arrays) realize_ = nullptr;
+    decltype(jpeg_memory_mgr::access_virt_barray) access_ = nullptr;
+
+    Array arrays_[MAX_COMPONENTS];
+    int count_ = 0;
+    void* mapping_ = nullptr;
+    std::size_t mappingSize_ = 0;
+};
+
+} // namespace ruvelt

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+
+namespace ruvelt {
+
+// Zero-filled memory of its own mapping for a whole picture's worth of data,
+// from size bytes on that LargeMemoryFrom allows. It starts on a 2 MiB
+// boundary and asks the system for huge pages: filling it then takes one
+// page fault per 2 MiB instead of one per 4 KiB, and at 4 KiB the faults
+// cost more than the bytes they make room for. Pages nothing touches cost
+// nothing either way. Without huge pages it works the same, only slower.
+inline constexpr std::size_t LargeMemoryFrom = std::size_t{4} << 20;
+
+// nullptr when the memory cannot be had.
+void* MapLargeMemory(std::size_t size);
+void UnmapLargeMemory(void* memory, std::size_t size);
+// Gives back the huge pages that lie wholly within [offset, offset + length)
+// of memory mapped for size bytes, the end of the memory counting as the
+// end of a page; they read as zero afterwards.
+void DiscardLargeMemory(void* memory, std::size_t size, std::size_t offset, std::size_t length);
+
+} // namespace ruvelt
