@@ -1,0 +1,192 @@
+// The pictures' canvas over QPainter, drawn into real images.
+
+#include "tests/toolkit/GuiTest.h"
+#include "toolkit/QtCanvas.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace ruvelt {
+namespace {
+
+class QtCanvasTest : public ::testing::Test, public test::GuiTest {
+protected:
+    QtCanvasTest() : target_(8, 8, QImage::Format_RGB32) { target_.fill(Qt::white); }
+
+    template <class Draw>
+    void Paint(Draw draw)
+    {
+        QPainter painter(&target_);
+        TQtCanvas canvas(painter);
+        draw(canvas);
+    }
+    QRgb At(int x, int y) const { return target_.pixel(x, y) & 0xFFFFFFu; }
+
+    QImage target_;
+};
+
+TPixelImage Pixels(int width, int height, bool hasAlpha, std::vector<std::uint32_t> argb)
+{
+    TPixelImage image{width, height, hasAlpha, {}};
+    for (std::uint32_t pixel : argb)
+        for (int shift : {0, 8, 16, 24})
+            image.bgra.push_back(static_cast<std::uint8_t>(pixel >> shift));
+    return image;
+}
+
+TEST_F(QtCanvasTest, DrawImageRepeatsWholePixelsWithoutSmoothing)
+{
+    const TPixelImage image = Pixels(2, 2, false, {0xFF0000, 0x00FF00, 0x0000FF, 0x000000});
+    Paint([&](TCanvas& canvas) { canvas.DrawImage({0, 0, 8, 8}, image); });
+    // Each source pixel becomes a 4 x 4 block of exactly its colour, edges
+    // included: nothing is mixed.
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const QRgb expected = (y < 4) ? (x < 4 ? 0xFF0000u : 0x00FF00u) : (x < 4 ? 0x0000FFu : 0x000000u);
+            EXPECT_EQ(At(x, y), expected) << x << "," << y;
+        }
+}
+
+TEST_F(QtCanvasTest, DrawImageWithoutAlphaCopiesTheFourthByteIgnored)
+{
+    // A fourth byte of 0 means nothing without alpha: the pixel is opaque.
+    const TPixelImage image = Pixels(1, 1, false, {0x00123456});
+    Paint([&](TCanvas& canvas) { canvas.DrawImage({2, 2, 4, 4}, image); });
+    EXPECT_EQ(At(2, 2), 0x123456u);
+    EXPECT_EQ(At(3, 3), 0x123456u);
+    EXPECT_EQ(At(4, 4), 0xFFFFFFu);
+    EXPECT_EQ(At(1, 1), 0xFFFFFFu);
+}
+
+TEST_F(QtCanvasTest, DrawImageWithAlphaCompositesOverWhatIsBeneath)
+{
+    const TPixelImage image = Pixels(2, 1, true, {0x00FF0000, 0x800000FF});
+    Paint([&](TCanvas& canvas) { canvas.DrawImage({0, 0, 8, 8}, image); });
+    EXPECT_EQ(At(1, 1), 0xFFFFFFu); // transparent: the white beneath
+    const QRgb half = At(6, 6);     // half blue over white
+    EXPECT_NEAR(qRed(half), 127, 2);
+    EXPECT_NEAR(qGreen(half), 127, 2);
+    EXPECT_EQ(qBlue(half), 255);
+}
+
+// A square traced twice in the same direction: the winding rule fills it,
+// the alternate rule leaves it empty.
+TEST_F(QtCanvasTest, DrawPathHonoursTheFillRule)
+{
+    TPath path;
+    for (int turn = 0; turn < 2; ++turn) {
+        path.MoveTo({1, 1});
+        path.LineTo({7, 1});
+        path.LineTo({7, 7});
+        path.LineTo({1, 7});
+        path.Close();
+    }
+    const TBrush red{{255, 0, 0}, TBrushStyle::Solid};
+    Paint([&](TCanvas& canvas) { canvas.DrawPath(path, nullptr, &red, TFillRule::Alternate); });
+    EXPECT_EQ(At(4, 4), 0xFFFFFFu);
+    Paint([&](TCanvas& canvas) { canvas.DrawPath(path, nullptr, &red, TFillRule::Winding); });
+    EXPECT_EQ(At(4, 4), 0xFF0000u);
+}
+
+TEST_F(QtCanvasTest, DrawPathOutlinesWithThePenAndLeavesANullBrushUnfilled)
+{
+    TPath path;
+    path.MoveTo({1.5, 1.5});
+    path.LineTo({6.5, 1.5});
+    path.LineTo({6.5, 6.5});
+    path.LineTo({1.5, 6.5});
+    path.Close();
+    const TPen blue{{0, 0, 255}, 1, TPenStyle::Solid};
+    const TBrush clear{{255, 0, 0}, TBrushStyle::Clear};
+    Paint([&](TCanvas& canvas) { canvas.DrawPath(path, &blue, &clear, TFillRule::Alternate); });
+    EXPECT_EQ(At(4, 1), 0x0000FFu);
+    EXPECT_EQ(At(1, 4), 0x0000FFu);
+    EXPECT_EQ(At(4, 4), 0xFFFFFFu);
+
+    const TPen none{{0, 0, 255}, 1, TPenStyle::Null};
+    const TBrush green{{0, 255, 0}, TBrushStyle::Solid};
+    target_.fill(Qt::white);
+    Paint([&](TCanvas& canvas) { canvas.DrawPath(path, &none, &green, TFillRule::Alternate); });
+    EXPECT_EQ(At(4, 4), 0x00FF00u);
+}
+
+// Where the ink of a text falls, as a rectangle in the target.
+QRect InkBounds(const QImage& image)
+{
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFFu) != 0xFFFFFFu)
+                ink = ink.united(QRect(x, y, 1, 1));
+    return ink;
+}
+
+class QtCanvasTextTest : public QtCanvasTest {
+protected:
+    QtCanvasTextTest() { target_ = QImage(200, 200, QImage::Format_RGB32), target_.fill(Qt::white); }
+
+    TTextOut Text(THorizontalAlign hAlign, TVerticalAlign vAlign, double angle = 0) const
+    {
+        TTextOut text;
+        text.origin = {100, 100};
+        text.text = "HHHH";
+        text.font.face = "Liberation Sans";
+        text.font.height = 20;
+        text.font.angle = angle;
+        text.hAlign = hAlign;
+        text.vAlign = vAlign;
+        return text;
+    }
+};
+
+TEST_F(QtCanvasTextTest, AlignmentPlacesTheTextAroundTheOrigin)
+{
+    struct Case {
+        THorizontalAlign h;
+        TVerticalAlign v;
+        bool leftOfOrigin, rightOfOrigin, aboveOrigin, belowOrigin;
+    };
+    const Case cases[] = {
+        {THorizontalAlign::Left, TVerticalAlign::Top, false, true, false, true},
+        {THorizontalAlign::Right, TVerticalAlign::Top, true, false, false, true},
+        {THorizontalAlign::Center, TVerticalAlign::Baseline, true, true, true, false},
+        {THorizontalAlign::Left, TVerticalAlign::Bottom, false, true, true, false},
+    };
+    for (const Case& c : cases) {
+        target_.fill(Qt::white);
+        Paint([&](TCanvas& canvas) { canvas.DrawText(Text(c.h, c.v)); });
+        const QRect ink = InkBounds(target_);
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_EQ(ink.left() < 99, c.leftOfOrigin) << ink.left();
+        EXPECT_EQ(ink.right() > 101, c.rightOfOrigin) << ink.right();
+        EXPECT_EQ(ink.top() < 99, c.aboveOrigin) << ink.top();
+        EXPECT_EQ(ink.bottom() > 101, c.belowOrigin) << ink.bottom();
+    }
+}
+
+TEST_F(QtCanvasTextTest, AnAngleTurnsTheTextCounterClockwise)
+{
+    Paint([&](TCanvas& canvas) { canvas.DrawText(Text(THorizontalAlign::Left, TVerticalAlign::Baseline, 90)); });
+    const QRect ink = InkBounds(target_);
+    // Turned a quarter to the left, the line runs upwards from the origin.
+    EXPECT_GT(ink.height(), ink.width());
+    EXPECT_LT(ink.bottom(), 102);
+    EXPECT_LT(ink.top(), 70);
+}
+
+TEST_F(QtCanvasTextTest, OpaqueTextFillsItsCellWithTheBackground)
+{
+    TTextOut text = Text(THorizontalAlign::Left, TVerticalAlign::Top);
+    text.text = ".";
+    text.opaque = true;
+    text.background = {0, 255, 0};
+    Paint([&](TCanvas& canvas) { canvas.DrawText(text); });
+    // The top of the cell, above the dot, is background.
+    EXPECT_EQ(At(101, 101), 0x00FF00u);
+    EXPECT_EQ(At(99, 101), 0xFFFFFFu);
+}
+
+} // namespace
+} // namespace ruvelt

@@ -1,0 +1,98 @@
+#include "toolkit/FileDialog.h"
+
+#include "toolkit/Application.h"
+#include "toolkit/Form.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QScreen>
+
+namespace ruvelt {
+
+namespace {
+
+// Qt takes a filter's patterns from the last brackets of its text. Each
+// entry keeps its description as written and gets its patterns in brackets
+// of their own, which HideNameFilterDetails keeps off the screen: so
+// "JPEG Image File (*.jpg)|*.jpg,*.jpeg" shows "JPEG Image File (*.jpg)" and
+// lists both kinds of name.
+QStringList NameFilters(const QString& filter)
+{
+    static const QRegularExpression separators(QStringLiteral("[;,]"));
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList result;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns = parts[i + 1].split(separators, Qt::SkipEmptyParts);
+        for (QString& pattern : patterns)
+            pattern = pattern.trimmed();
+        result << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return result;
+}
+
+// Centred across the screen of the owner; a third of the height the dialog
+// leaves free stands above it.
+void Place(QFileDialog& dialog, const QWidget* owner)
+{
+    const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen->availableGeometry();
+    dialog.resize(dialog.sizeHint());
+    const QSize outer = dialog.frameGeometry().size();
+    dialog.move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 3);
+}
+
+} // namespace
+
+TOpenDialog::TOpenDialog(QObject* parent) : QObject(parent) {}
+
+std::string TOpenDialog::FileName() const
+{
+    return QFile::encodeName(fileName_).toStdString();
+}
+
+void TOpenDialog::SetFileName(const std::string& fileName)
+{
+    fileName_ = QFile::decodeName(QByteArray::fromStdString(fileName));
+}
+
+bool TOpenDialog::Execute()
+{
+    QWidget* owner = Application && Application->MainForm() ? Application->MainForm() : QApplication::activeWindow();
+    const QPointer<QWidget> previous = QApplication::activeWindow();
+
+    QFileDialog dialog(owner);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    // A typed name of a file or folder that does not exist is an answer.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(Saving() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, Saving());
+    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    if (const QStringList filters = NameFilters(filter_); !filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        dialog.selectNameFilter(filters.value(filterIndex_ - 1, filters.first()));
+    }
+    dialog.setDefaultSuffix(defaultExt_);
+    if (!fileName_.isEmpty())
+        dialog.selectFile(fileName_);
+    Place(dialog, owner);
+
+    const bool confirmed = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    if (previous)
+        previous->activateWindow();
+    if (!confirmed)
+        return false;
+    const QString name = dialog.selectedFiles().constFirst();
+    if (name.size() > MaxFileName)
+        return false;
+    fileName_ = name;
+    QDir::setCurrent(QFileInfo(name).absolutePath());
+    return true;
+}
+
+} // namespace ruvelt

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "runtime/Exception.h"
+
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+#include <vector>
+
+class QVBoxLayout;
+
+namespace ruvelt {
+
+class TButton;
+class TMainMenu;
+
+// A window built from its layout in resources/ (a Qt Designer file named
+// after the window's unit): fixed border, the caption-bar buttons it asks
+// for, designed or centred position, client area fitted to its controls,
+// the button-face colour, and the layout scaled to the screen.
+class TForm : public QWidget {
+    Q_OBJECT
+    // "bsSingle" (a fixed window) or "bsDialog" (a fixed dialog frame).
+    Q_PROPERTY(QString BorderStyle MEMBER borderStyle_)
+    // Any of "biSystemMenu", "biMinimize", joined with "|".
+    Q_PROPERTY(QString BorderIcons MEMBER borderIcons_)
+    // "poDesigned" (the layout's left and top) or "poScreenCenter" (centred
+    // on the screen at the first showing).
+    Q_PROPERTY(QString Position MEMBER position_)
+    Q_PROPERTY(bool AutoSize MEMBER autoSize_)
+
+public:
+    // Makes the window visible (modeless) and brings it to the front.
+    void Show();
+    // The window's ordinary close: the main window's ends the program,
+    // any other window's hides it.
+    void Close() { close(); }
+
+    // Given by a button with a ModalResult when it is pressed; only a modal
+    // showing would read it.
+    int ModalResult() const { return modalResult_; }
+    void SetModalResult(int result) { modalResult_ = result; }
+
+    // The parent of the controls: the area below the menu bar.
+    QWidget* ClientArea() const { return client_; }
+
+    // A component of the layout by name.
+    template <class T>
+    T* Component(const char* name) const
+    {
+        T* component = findChild<T*>(QString::fromLatin1(name));
+        if (!component)
+            throw Exception("The layout of " + objectName().toStdString() + " has no component " + name);
+        return component;
+    }
+
+    // Used while the layout is read.
+    void SetDesignedBounds(const QRect& bounds) { designedBounds_ = bounds; }
+    void SetMenu(TMainMenu* menu);
+    void AddControl(QWidget* control) { controls_.push_back(control); }
+    void SetTabOrder(std::vector<QWidget*> order) { tabOrder_ = std::move(order); }
+
+protected:
+    explicit TForm(const QString& unitName);
+
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void ScaleToScreen();
+    void FitToControls();
+    void ApplyFrame();
+    void FocusFirstControl();
+    TButton* DefaultButton() const;
+
+    QVBoxLayout* layout_ = nullptr;
+    QWidget* client_ = nullptr;
+    QRect designedBounds_;
+    QString borderStyle_ = QStringLiteral("bsSingle");
+    QString borderIcons_ = QStringLiteral("biSystemMenu");
+    QString position_ = QStringLiteral("poDesigned");
+    bool autoSize_ = false;
+    std::vector<QWidget*> controls_; // the layout's controls, for scaling and fitting
+    std::vector<QWidget*> tabOrder_;
+    bool placed_ = false;
+    int modalResult_ = 0;
+};
+
+} // namespace ruvelt

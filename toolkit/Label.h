@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QWidget>
+
+namespace ruvelt {
+
+// A line of text that takes no focus. With AutoSize it is exactly as wide as
+// its text and one line high; with WordWrap as well it keeps its width,
+// breaks the text at words and is as high as the lines need.
+class TLabel : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
+    Q_PROPERTY(bool WordWrap READ WordWrap WRITE SetWordWrap)
+
+public:
+    explicit TLabel(QWidget* parent);
+
+    QString Caption() const { return caption_; }
+    void SetCaption(const QString& caption);
+    bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool autoSize);
+    bool WordWrap() const { return wordWrap_; }
+    void SetWordWrap(bool wordWrap);
+    // Draws the label at once, before the call returns.
+    void Repaint() { repaint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    int TextFlags() const;
+    void AdjustBounds();
+
+    QString caption_;
+    bool autoSize_ = true;
+    bool wordWrap_ = false;
+};
+
+} // namespace ruvelt
