@@ -28,6 +28,7 @@ void TIcon::LoadFromStream(TStream& stream)
     state->file = stream.ReadAll();
     const std::vector<IconEntry> entries = ReadIconDirectory(state->file);
     state->entry = entries[PickIconEntry(entries, kSystemSize)];
+    CheckShownEntry(state->file, state->entry);
     state_ = std::move(state);
 }
 

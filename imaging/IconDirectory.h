@@ -28,6 +28,10 @@ inline constexpr std::uint64_t kMaxIconPngPixels = 1024 * 1024;
 // entry, or an entry that fails a check with "Icon image is not valid".
 std::vector<IconEntry> ReadIconDirectory(std::span<const std::uint8_t> file);
 
+// The entry's own check before it is shown: libpng must accept a PNG
+// entry's header. Fails with "Icon image is not valid".
+void CheckShownEntry(std::span<const std::uint8_t> file, const IconEntry& entry);
+
 // The entry shown at size x size on a true-colour display: the one whose size
 // is closest, then the deepest colour, then the larger, then the first.
 std::size_t PickIconEntry(const std::vector<IconEntry>& entries, int size);

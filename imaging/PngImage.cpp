@@ -31,16 +31,9 @@ private:
 
 } // namespace
 
-std::optional<PngHeader> ReadPngHeader(std::span<const std::uint8_t> bytes)
+bool PngHeaderIsReadable(std::span<const std::uint8_t> bytes)
 {
-    PngReader reader(bytes);
-    if (!reader.Ok())
-        return std::nullopt;
-    const png_image& image = reader.Image();
-    const bool colormap = (image.format & PNG_FORMAT_FLAG_COLORMAP) != 0;
-    const int channelBits = (image.format & PNG_FORMAT_FLAG_LINEAR) ? 16 : 8;
-    const int bits = colormap ? 8 : static_cast<int>(PNG_IMAGE_SAMPLE_CHANNELS(image.format)) * channelBits;
-    return PngHeader{static_cast<int>(image.width), static_cast<int>(image.height), bits};
+    return PngReader(bytes).Ok();
 }
 
 std::optional<TPixelImage> DecodePng(std::span<const std::uint8_t> bytes, std::uint64_t maxPixels)

@@ -9,15 +9,8 @@
 
 namespace ruvelt {
 
-// What a PNG stream's header says, as libpng reads it.
-struct PngHeader {
-    int width = 0;
-    int height = 0;
-    int bitsPerPixel = 0; // 8 for a palette, 8 per channel (16 for 16-bit channels)
-};
-
-// Nothing when libpng refuses the header.
-std::optional<PngHeader> ReadPngHeader(std::span<const std::uint8_t> bytes);
+// True when libpng accepts the stream's header chunks, up to its image data.
+bool PngHeaderIsReadable(std::span<const std::uint8_t> bytes);
 
 // The picture as straight-alpha BGRA rows, top first (hasAlpha set). Nothing
 // when libpng fails on the data or the picture has more than maxPixels
