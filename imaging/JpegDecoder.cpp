@@ -212,8 +212,7 @@ JpegHeader ReadJpegHeader(std::span<const std::uint8_t> bytes)
     Decompressor d(bytes);
     ReadHeader(d);
     const jpeg_decompress_struct& c = d.Info();
-    return {static_cast<int>(c.image_width), static_cast<int>(c.image_height), static_cast<int>(c.jpeg_color_space),
-            c.num_components};
+    return {static_cast<int>(c.image_width), static_cast<int>(c.image_height)};
 }
 
 Bgr24Rows DecodeJpeg(std::span<const std::uint8_t> bytes, int coverWidth, int coverHeight)

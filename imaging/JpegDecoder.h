@@ -7,12 +7,10 @@
 
 namespace ruvelt {
 
-// What libjpeg's header reading says of a JPEG stream.
+// The picture's size as libjpeg's header reading gives it.
 struct JpegHeader {
     int width = 0;
     int height = 0;
-    int colorSpace = 0; // libjpeg's J_COLOR_SPACE
-    int components = 0;
 };
 
 // Blue-green-red rows, top first, width * 3 bytes each, no padding.
