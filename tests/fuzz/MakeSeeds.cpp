@@ -77,6 +77,42 @@ void WriteBitmaps(const fs::path& dir)
     rle4.compression = 2;
     rle4.pixels = {5, 0x12, 0, 5, 0x34, 0x56, 0x70, 0, 0, 0, 2, 0, 1};
     WriteFileBytes((dir / "rle4.bmp").string(), WriteBmp(rle4));
+
+    // Run-length escapes: a delta that skips pixels and rows, an odd
+    // absolute run with its pad byte, a run that overruns its row.
+    rle8.pixels = {0, 2, 3, 1, 2, 7, 0, 3, 4, 5, 6, 0, 12, 9, 0, 0, 1, 2, 0, 1};
+    WriteFileBytes((dir / "rle8-escapes.bmp").string(), WriteBmp(rle8));
+
+    BmpSpec plain32;
+    plain32.width = 3;
+    plain32.height = -2;
+    plain32.bitCount = 32;
+    plain32.pixels = PackRows(3, 2, 32, true, [](int x, int y) { return static_cast<std::uint32_t>(0x80FF2010 * (x + 1) + y); });
+    WriteFileBytes((dir / "plain32-topdown.bmp").string(), WriteBmp(plain32));
+
+    BmpSpec rgb555;
+    rgb555.width = 5;
+    rgb555.height = 2;
+    rgb555.bitCount = 16;
+    rgb555.pixels = PackRows(5, 2, 16, false, [](int x, int y) { return static_cast<std::uint32_t>(0x7C1F >> x | y << 5); });
+    WriteFileBytes((dir / "rgb555.bmp").string(), WriteBmp(rgb555));
+
+    // A pixel array after a gap, and a short one whose top rows are missing.
+    BmpSpec gap;
+    gap.width = 4;
+    gap.height = 4;
+    gap.gapBeforePixels = 6;
+    gap.pixels = PackRows(4, 2, 24, false, [](int x, int y) { return static_cast<std::uint32_t>(x * 0x102030 + y); });
+    WriteFileBytes((dir / "gap-short.bmp").string(), WriteBmp(gap));
+
+    // A tiny file claiming the largest picture libjpeg encodes.
+    BmpSpec huge;
+    huge.width = 65500;
+    huge.height = 65500;
+    huge.bitCount = 1;
+    huge.colorTable = Palette(2);
+    huge.pixels = {0x55, 0xAA};
+    WriteFileBytes((dir / "huge-claim.bmp").string(), WriteBmp(huge));
 }
 
 void WriteIcons(const fs::path& dir)
@@ -92,6 +128,191 @@ void WriteIcons(const fs::path& dir)
     png.png = true;
     png.width = png.height = 8;
     WriteFileBytes((dir / "png.ico").string(), WriteIcon({png}));
+
+    // Every bitmap depth, masks without alpha, and a PNG among them.
+    std::vector<IconImageSpec> depths;
+    for (int bits : {1, 8, 24}) {
+        IconImageSpec image;
+        image.width = image.height = 8;
+        image.bitCount = bits;
+        image.alphaChannel = false;
+        if (bits <= 8)
+            image.palette = Palette(bits == 1 ? 2 : 16);
+        image.pixel = [](int x, int y) {
+            return Rgba{static_cast<std::uint8_t>(x * 30), 9, static_cast<std::uint8_t>(y * 30),
+                        static_cast<std::uint8_t>((x + y) % 3 ? 255 : 0)};
+        };
+        depths.push_back(image);
+    }
+    depths.push_back(png);
+    WriteFileBytes((dir / "depths.ico").string(), WriteIcon(depths));
+}
+
+// A small 4 x 4 24-bit bitmap as metafile records carry one.
+Bytes SmallDib()
+{
+    BmpSpec spec;
+    spec.width = 4;
+    spec.height = 4;
+    spec.pixels = PackRows(4, 4, 24, false, [](int x, int y) { return static_cast<std::uint32_t>(x * 0x400000 + y * 0x40); });
+    return PackedDib(spec);
+}
+
+Bytes Words(std::initializer_list<int> words)
+{
+    Bytes out;
+    for (const int w : words)
+        Put16(out, static_cast<std::uint32_t>(w) & 0xFFFF);
+    return out;
+}
+
+Bytes Values(std::initializer_list<std::int32_t> values)
+{
+    Bytes out;
+    for (const std::int32_t v : values)
+        Put32(out, static_cast<std::uint32_t>(v));
+    return out;
+}
+
+Bytes Joined(Bytes a, const Bytes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// One record of each kind the player knows, in a plausible order, so that
+// the fuzzer starts from every handler.
+void WriteWmfTour(const fs::path& dir)
+{
+    Bytes font = Words({-24, 0, 0, 0, 700, 0x0101, 0, 0, 0});
+    font.insert(font.end(), {'A', 'r', 'i', 'a', 'l', 0});
+    Bytes text = Words({5});
+    text.insert(text.end(), {'H', 'e', 'l', 'l', 'o', 0});
+    text = Joined(text, Words({100, 50}));
+    Bytes extText = Words({300, 40, 3, 0x0004, 10, 290, 200, 330});
+    extText.insert(extText.end(), {'a', 'b', 'c', 0});
+    extText = Joined(extText, Words({20, 20, 20}));
+
+    WmfWriter wmf(0, 0, 1000, 1000, 1440, 16);
+    wmf.Record(0x0103, {8})                                  // map mode
+        .Record(0x020B, {0, 0})
+        .Record(0x020C, {1000, 1000})
+        .Record(0x020F, {10, 10})                            // offset window origin
+        .Record(0x0410, {1, 1, 1, 1})                        // scale window extent
+        .Record(0x0106, {2})                                 // fill mode: winding
+        .Record(0x0102, {2})                                 // background: opaque
+        .Record(0x0201, {0x00FF, 0x00FF})
+        .Record(0x0209, {0x0000, 0x0080})
+        .Record(0x012E, {0x0018})                            // text align
+        .Record(0x001E, {})                                  // save
+        .Record(0x02FA, {2, 5, 0, 0xFF00, 0})                // dashed pen
+        .Record(0x012D, {0})
+        .Record(0x02FC, {2, 0x00FF, 0, 3})                   // hatched brush
+        .Record(0x012D, {1})
+        .RecordBytes(0x02FB, font)
+        .Record(0x012D, {2})
+        .RecordBytes(0x0142, Joined(Words({5, 0}), SmallDib())) // pattern brush
+        .Record(0x012D, {3})
+        .Record(0x0214, {100, 100})
+        .Record(0x0213, {200, 400})
+        .Record(0x0325, {3, 0, 0, 500, 100, 900, 0})
+        .RecordBytes(0x0538, Words({2, 3, 3, 10, 10, 90, 10, 50, 90, 510, 510, 590, 510, 550, 590}))
+        .Record(0x061C, {40, 40, 800, 800, 600, 600})        // round rectangle
+        .Record(0x0817, {0, 1000, 500, 1000, 900, 900, 600, 600}) // arc
+        .Record(0x081A, {100, 0, 0, 100, 300, 300, 0, 0})    // pie
+        .Record(0x0830, {0, 0, 100, 100, 400, 400, 200, 200}) // chord
+        .RecordBytes(0x0521, text)
+        .RecordBytes(0x0A32, extText)
+        .Record(0x061D, {0x0062, 0x00F0, 50, 50, 700, 700})  // pattern fill
+        .RecordBytes(0x0F43, Joined(Words({0x0020, 0x00CC, 0, 4, 4, 0, 0, 200, 200, 700, 100}), SmallDib()))
+        .RecordBytes(0x0B41, Joined(Words({0x0020, 0x00CC, 4, 4, 0, 0, 100, 100, 850, 850}), SmallDib()))
+        .RecordBytes(0x0940, Joined(Words({0x0020, 0x00CC, 0, 0, 4, 4, 10, 900}), SmallDib()))
+        .Record(0x0127, {-1})                                // restore
+        .Record(0x01F0, {3})
+        .Record(0x01F0, {0});
+    WriteFileBytes((dir / "tour.wmf").string(), wmf.Finish());
+}
+
+void WriteEmfTour(const fs::path& dir)
+{
+    const auto floats = [](std::initializer_list<float> values) {
+        Bytes out;
+        for (const float v : values)
+            PutFloat(out, v);
+        return out;
+    };
+    Bytes logFont = Values({-16, 0, 0, 0, 400});
+    logFont.insert(logFont.end(), {1, 0, 0, 0, 0, 0, 0, 0});
+    PutUtf16(logFont, u"Sans");
+    logFont.resize(92 + 4, 0);
+    Bytes text = Joined(Values({0, 0, 95, 95, 1}), floats({1, 1}));
+    text = Joined(text, Values({10, 40, 3, 76, 0, 0, 0, 95, 95, 84}));
+    PutUtf16(text, u"Hi!");
+    text.resize(84 - 8, 0);
+    text = Joined(text, Values({8, 8, 8}));
+    const Bytes dib = SmallDib();
+    const auto dibSize = static_cast<std::int32_t>(dib.size() - 40);
+
+    EmfWriter emf;
+    emf.Record(17, {1})                                      // map mode
+        .Record(9, {100, 100})
+        .Record(10, {0, 0})
+        .Record(11, {96, 96})
+        .Record(12, {0, 0})
+        .Record(31, {1, 1, 1, 1})
+        .RecordBytes(35, floats({1, 0.1f, -0.1f, 1, 2, 3}))   // world transform
+        .RecordBytes(36, Joined(floats({1, 0, 0, 1, 0, 0}), Values({1})))
+        .Record(18, {2})
+        .Record(19, {2})
+        .Record(22, {0x18})
+        .Record(24, {0x00FF00})
+        .Record(25, {0x0000FF})
+        .Record(57, {2})                                     // arcs clockwise
+        .Record(33, {})
+        .Record(38, {1, 1, 3, 0, 0xFF0000})
+        .Record(95, {2, 0, 0, 0, 0, 0x00010200, 4, 0, 0x00FF00, 0, 0}) // geometric pen
+        .Record(39, {3, 2, 0x808080, 1})
+        .RecordBytes(94, Joined(Values({4, 0, 32, 40, 72, dibSize}), dib)) // pattern brush
+        .RecordBytes(82, Joined(Values({5}), logFont))
+        .Record(37, {1})
+        .Record(37, {3})
+        .Record(37, {static_cast<std::int32_t>(0x80000005)}) // a stock object
+        .Record(37, {5})
+        .Record(27, {5, 5})
+        .Record(54, {90, 10})
+        .Record(4, {0, 0, 95, 95, 3, 1, 1, 50, 90, 90, 1})
+        .Record(87, {0, 0, 95, 95, 2, 0x00050005, 0x005A005A})
+        .Record(2, {0, 0, 95, 95, 4, 0, 0, 30, 90, 60, 0, 90, 90})
+        .Record(88, {0, 0, 95, 95, 3, 0x00100010, 0x00200040, 0x00300010})
+        .Record(86, {0, 0, 95, 95, 3, 0x00000000, 0x0000005F, 0x005F0000})
+        .Record(89, {0, 0, 95, 95, 2, 0x00400040, 0x00100050})
+        .Record(90, {0, 0, 95, 95, 2, 4, 2, 2, 0x00010001, 0x00020002, 0x00030003, 0x00040004})
+        .Record(8, {0, 0, 95, 95, 2, 6, 3, 3, 1, 1, 40, 1, 20, 40, 50, 50, 90, 50, 70, 90})
+        .Record(44, {10, 10, 80, 60, 20, 20})
+        .Record(45, {10, 10, 90, 90, 90, 50, 50, 10})
+        .Record(46, {20, 20, 70, 70, 70, 20, 20, 70})
+        .Record(47, {30, 30, 60, 60, 60, 45, 45, 30})
+        .Record(55, {0, 0, 50, 50, 50, 25, 25, 0})
+        .Record(59, {})
+        .Record(27, {10, 10})
+        .Record(54, {80, 20})
+        .Record(54, {40, 80})
+        .Record(61, {})
+        .Record(60, {})
+        .Record(63, {0, 0, 95, 95})
+        .Record(59, {})
+        .Record(54, {1, 1})
+        .Record(68, {})
+        .RecordBytes(84, text)
+        .RecordBytes(81, Joined(Values({0, 0, 95, 95, 10, 10, 0, 0, 4, 4, 80, 40, 120, dibSize, 0, 0x00CC0020, 30, 30}), dib))
+        .RecordBytes(76, Joined(Joined(Values({0, 0, 95, 95, 50, 50, 20, 20, 0x00CC0020, 0, 0}), floats({1, 0, 0, 1, 0, 0})),
+                                Joined(Values({0, 0, 100, 40, 140, dibSize}), dib)))
+        .RecordBytes(77, Joined(Joined(Values({0, 0, 95, 95, 60, 0, 30, 30, 0x00CC0020, 0, 0}), floats({1, 0, 0, 1, 0, 0})),
+                                Joined(Values({0, 0, 108, 40, 148, dibSize, 4, 4}), dib)))
+        .Record(34, {-1})
+        .Record(40, {5})
+        .Record(40, {1});
+    WriteFileBytes((dir / "tour.emf").string(), emf.Finish());
 }
 
 void WriteMetafiles(const fs::path& dir)
@@ -118,9 +339,12 @@ void WriteMetafiles(const fs::path& dir)
         .Record(60, {})
         .Record(62, {0, 0, 100, 100});
     WriteFileBytes((dir / "shapes.emf").string(), emf.Finish());
+    WriteWmfTour(dir);
+    WriteEmfTour(dir);
 }
 
-void WriteJpeg(const fs::path& dir)
+// A 16 x 8 JPEG of the given colour space from libjpeg.
+Bytes Jpeg(J_COLOR_SPACE space, int components, bool progressive, int restartRows)
 {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr jerr{};
@@ -131,12 +355,16 @@ void WriteJpeg(const fs::path& dir)
     jpeg_mem_dest(&cinfo, &out, &size);
     cinfo.image_width = 16;
     cinfo.image_height = 8;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
+    cinfo.input_components = components;
+    cinfo.in_color_space = space;
     jpeg_set_defaults(&cinfo);
-    jpeg_simple_progression(&cinfo);
+    if (progressive)
+        jpeg_simple_progression(&cinfo);
+    cinfo.restart_in_rows = restartRows;
+    if (space == JCS_CMYK)
+        cinfo.write_Adobe_marker = TRUE;
     jpeg_start_compress(&cinfo, TRUE);
-    std::vector<unsigned char> row(16 * 3);
+    std::vector<unsigned char> row(16 * static_cast<std::size_t>(components));
     while (cinfo.next_scanline < cinfo.image_height) {
         for (std::size_t i = 0; i < row.size(); ++i)
             row[i] = static_cast<unsigned char>(i * 5 + cinfo.next_scanline * 20);
@@ -144,9 +372,18 @@ void WriteJpeg(const fs::path& dir)
         jpeg_write_scanlines(&cinfo, rows, 1);
     }
     jpeg_finish_compress(&cinfo);
-    WriteFileBytes((dir / "progressive.jpg").string(), Bytes(out, out + size));
+    Bytes bytes(out, out + size);
     jpeg_destroy_compress(&cinfo);
     std::free(out);
+    return bytes;
+}
+
+void WriteJpeg(const fs::path& dir)
+{
+    WriteFileBytes((dir / "progressive.jpg").string(), Jpeg(JCS_RGB, 3, true, 0));
+    WriteFileBytes((dir / "baseline-restarts.jpg").string(), Jpeg(JCS_RGB, 3, false, 2));
+    WriteFileBytes((dir / "grayscale.jpg").string(), Jpeg(JCS_GRAYSCALE, 1, false, 0));
+    WriteFileBytes((dir / "cmyk.jpg").string(), Jpeg(JCS_CMYK, 4, true, 0));
 }
 
 void WriteQualities(const fs::path& dir)
