@@ -2,6 +2,7 @@
 
 #include "cli/Failure.h"
 #include "imaging/Convert.h"
+#include "runtime/Exception.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include <unistd.h>
@@ -54,9 +56,16 @@ public:
 private:
     void Show()
     {
-        if (terminal_)
-            Print("\r" + std::to_string(done_) + "/" + std::to_string(total_) + " files, " +
-                  std::to_string(bytes_) + " bytes written");
+        if (!terminal_)
+            return;
+        std::string line = "\r";
+        line += std::to_string(done_);
+        line += '/';
+        line += std::to_string(total_);
+        line += " files, ";
+        line += std::to_string(bytes_);
+        line += " bytes written";
+        Print(line);
     }
 
     static void Print(const std::string& text)
@@ -73,48 +82,76 @@ private:
     bool failed_ = false;
 };
 
+struct Job {
+    const std::string& source;
+    std::string target;
+};
+
 class Batch {
 public:
     explicit Batch(const Options& options)
         : options_(options), progress_(options.sources.size(), ::isatty(STDERR_FILENO) == 1)
     {
+        TakeTargets();
     }
 
-    // Takes the next source until none is left.
+    // Takes the next job until none is left.
     void Work()
     {
-        for (std::size_t i = next_++; i < options_.sources.size(); i = next_++)
-            ConvertOne(options_.sources[i]);
+        for (std::size_t i = next_++; i < jobs_.size(); i = next_++)
+            ConvertOne(jobs_[i]);
     }
 
+    std::size_t JobCount() const { return jobs_.size(); }
     bool Finish() { return progress_.Finish(); }
 
 private:
-    void ConvertOne(const std::string& source)
+    // Two sources of one name in different folders would write the same
+    // target, and the one to finish last would win unseen: the first keeps
+    // it, and each later one fails at once, before anything is converted.
+    void TakeTargets()
     {
-        const std::string target = BatchTarget(options_.outputDir, source);
+        std::unordered_map<std::string, const std::string*> owners;
+        for (const std::string& source : options_.sources) {
+            std::string target = BatchTarget(options_.outputDir, source);
+            const auto [owner, fresh] = owners.try_emplace(target, &source);
+            if (fresh)
+                jobs_.push_back({source, std::move(target)});
+            else
+                Fail(source, ErrorBoxText(target + " is already the target of " + *owner->second));
+        }
+    }
+
+    void ConvertOne(const Job& job)
+    {
         try {
-            ConvertBitmapFile(source, options_.qualityText, target);
+            ConvertBitmapFile(job.source, options_.qualityText, job.target);
         } catch (...) {
-            progress_.Failed(std::string(ProgramName) + ": " + source + ": " + CurrentFailureText());
+            Fail(job.source, CurrentFailureText());
             return;
         }
         std::error_code ignored;
-        const auto bytes = std::filesystem::file_size(target, ignored);
+        const auto bytes = std::filesystem::file_size(job.target, ignored);
         progress_.Converted(bytes == static_cast<std::uintmax_t>(-1) ? 0 : bytes);
+    }
+
+    void Fail(const std::string& source, const std::string& text)
+    {
+        progress_.Failed(std::string(ProgramName) + ": " + source + ": " + text);
     }
 
     const Options& options_;
     Progress progress_;
+    std::vector<Job> jobs_;
     std::atomic<std::size_t> next_{0};
 };
 
-unsigned WorkerCount(const Options& options)
+unsigned WorkerCount(const Options& options, std::size_t jobCount)
 {
-    unsigned jobs = options.jobs ? options.jobs : std::thread::hardware_concurrency();
-    if (jobs == 0)
-        jobs = 1;
-    return static_cast<unsigned>(std::min<std::size_t>(jobs, options.sources.size()));
+    unsigned workers = options.jobs ? options.jobs : std::thread::hardware_concurrency();
+    if (workers == 0)
+        workers = 1;
+    return static_cast<unsigned>(std::min<std::size_t>(workers, jobCount));
 }
 
 } // namespace
@@ -131,7 +168,7 @@ int RunBatch(const Options& options)
     std::vector<std::jthread> helpers;
     // This thread is one of the workers; when the system gives fewer
     // threads than asked for, fewer work.
-    for (unsigned i = 1; i < WorkerCount(options); ++i) {
+    for (unsigned i = 1; i < WorkerCount(options, batch.JobCount()); ++i) {
         try {
             helpers.emplace_back([&batch] { batch.Work(); });
         } catch (const std::system_error&) {

@@ -6,8 +6,10 @@ namespace ruvelt::cli {
 
 // Converts every source of options into options.outputDir on worker
 // threads. Each failure is one line on standard error; on a terminal a
-// progress line follows the files as they finish. Returns the exit code:
-// 0 when every file was converted, 1 otherwise.
+// progress line follows the files as they finish. Of sources with the same
+// target only the first is converted; each later one fails before any
+// conversion starts. Returns the exit code: 0 when every file was
+// converted, 1 otherwise.
 int RunBatch(const Options& options);
 
 // The target of one source: DIR/NAME.jpg, NAME the source's name without

@@ -138,6 +138,31 @@ TEST(RuveltConvert, ABatchReportsEachFailedSourceAndConvertsTheRest)
     EXPECT_FALSE(std::filesystem::exists(out + "/missing.jpg"));
 }
 
+TEST(RuveltConvert, ABatchConvertsOnlyTheFirstOfSourcesThatShareATarget)
+{
+    REQUIRE_CJPEG();
+    TempDir dir;
+    const std::string out = dir.File("out");
+    for (const char* folder : {"out", "a", "b", "c"})
+        std::filesystem::create_directory(dir.File(folder));
+    const std::string first = dir.Write("a/x.bmp", Bmp24(9, 7, Pixel));
+    const std::string second = dir.Write("b/x.bmp", Bmp24(9, 7, Other));
+    const std::string third = dir.Write("c/x", Bmp24(9, 7, Other)); // no extension, the same name
+    const std::string alone = dir.Write("b/y.bmp", Bmp24(9, 7, Other));
+    const std::string target = out + "/x.jpg";
+    // The same file twice, too; and more workers than sources left.
+    const ProgramResult run = RunConvert({"-o", out, "-j", "4", "-q", "90", first, second, alone, third, first});
+    EXPECT_EQ(run.exitCode, 1);
+    for (const std::string& later : {second, third, first}) {
+        const std::string line = "ruvelt-convert: " + later + ": " + target + " is already the target of " + first + ".\n";
+        EXPECT_NE(run.err.find(line), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 3) << run.err;
+    EXPECT_EQ(ReadFileBytes(target), Expected(Pixel, 90)) << "the first source's picture, not a later one's";
+    EXPECT_EQ(ReadFileBytes(out + "/y.jpg"), Expected(Other, 90));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), std::filesystem::directory_iterator()), 2);
+}
+
 TEST(RuveltConvert, ShowsProgressOnATerminal)
 {
     TempDir dir;
