@@ -14,6 +14,9 @@ enum : std::uint32_t {
     DC_PEN = 19,
 };
 
+// How ModifyWorldTransform combines.
+enum : std::uint32_t { MWT_IDENTITY = 1, MWT_LEFTMULTIPLY = 2, MWT_RIGHTMULTIPLY = 3, MWT_SET = 4 };
+
 // Raster operations without a source.
 enum : std::uint32_t { PATCOPY = 0x00F00021, BLACKNESS = 0x00000042, WHITENESS = 0x00FF0062 };
 
@@ -96,10 +99,10 @@ void MetafileDevice::SetViewportExt(TPointF extent)
 void MetafileDevice::ModifyWorldTransform(const Affine& transform, std::uint32_t mode)
 {
     switch (mode) {
-    case 1: state_.world = Affine{}; break;
-    case 2: state_.world = transform.Then(state_.world); break;
-    case 3: state_.world = state_.world.Then(transform); break;
-    case 4: state_.world = transform; break;
+    case MWT_IDENTITY: state_.world = Affine{}; break;
+    case MWT_LEFTMULTIPLY: state_.world = transform.Then(state_.world); break;
+    case MWT_RIGHTMULTIPLY: state_.world = state_.world.Then(transform); break;
+    case MWT_SET: state_.world = transform; break;
     default: break;
     }
 }
