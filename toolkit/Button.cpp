@@ -24,7 +24,9 @@ void TButton::SetEnabled(bool enabled)
 {
     if (enabled == isEnabled())
         return;
-    if (!enabled && hasFocus())
+    // The window's focus child, whether or not the window is active just now
+    // (it may be waiting to become active again after a dialog).
+    if (!enabled && window()->focusWidget() == this)
         window()->setFocus(Qt::OtherFocusReason);
     setEnabled(enabled);
     repaint();

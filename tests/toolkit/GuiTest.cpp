@@ -1,6 +1,8 @@
 #include "tests/toolkit/GuiTest.h"
 
+#include <QAbstractItemView>
 #include <QElapsedTimer>
+#include <QItemSelectionModel>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -64,9 +66,11 @@ void AnswerFileDialog(const QString& name, std::function<void(QFileDialog*)> ins
                       QTest::keyClick(dialog, Qt::Key_Escape);
                       return;
                   }
-                  // As typed by the user: with the focus in the field, a new
-                  // name replaces what the dialog had selected.
-                  edit->setFocus();
+                  // As typed by the user, whose typing in the field replaces
+                  // what the dialog had selected in its list.
+                  for (auto* view : dialog->findChildren<QAbstractItemView*>())
+                      if (view->selectionModel())
+                          view->selectionModel()->clearSelection();
                   edit->setText(name);
                   QTest::keyClick(edit, Qt::Key_Return);
               });

@@ -12,10 +12,15 @@ namespace {
 
 using AboutBoxTest = MainWindowTest;
 
+bool BecomesActive(QWidget* window)
+{
+    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 2000);
+}
+
 void ChooseAbout()
 {
     Form1->About1->trigger();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(AboutBox));
+    EXPECT_TRUE(BecomesActive(AboutBox));
 }
 
 TEST_F(AboutBoxTest, AboutShowsOneBoxCentredAtFirstAndBroughtToTheFront)
@@ -28,7 +33,7 @@ TEST_F(AboutBoxTest, AboutShowsOneBoxCentredAtFirstAndBroughtToTheFront)
     EXPECT_EQ(QApplication::focusWidget(), AboutBox->OKButton);
 
     Form1->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+    ASSERT_TRUE(BecomesActive(Form1));
     ChooseAbout();
     int shownBoxes = 0;
     for (QWidget* window : QApplication::topLevelWidgets())
@@ -100,7 +105,7 @@ TEST_F(EndTest, FileExitWithTheAboutBoxOpenEndsTheLoopAndDestroysTheBoxFirst)
     QTimer::singleShot(0, [] {
         ChooseAbout();
         Form1->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+        ASSERT_TRUE(BecomesActive(Form1));
         QTest::keyClick(Form1, Qt::Key_F, Qt::AltModifier);
         QWidget* menu = QApplication::activePopupWidget();
         ASSERT_EQ(menu, Form1->File1->Items());
