@@ -46,9 +46,9 @@ TApplication::TApplication(int& argc, char** argv)
     // its state in the user's QtProject settings: point them at a folder that
     // cannot exist, so that nothing is read or written.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null/ruvelt"));
-    // Qt derives WM_CLASS from it: "ruvelt", "Ruvelt", the name a task
-    // switcher shows while the main window's caption reads its own.
-    QCoreApplication::setApplicationName(QStringLiteral("ruvelt"));
+    // The class part of WM_CLASS ("ruvelt", "Ruvelt"): the name a task
+    // switcher shows, while the main window's caption reads its own.
+    QCoreApplication::setApplicationName(QStringLiteral("Ruvelt"));
     qt_ = std::make_unique<QtApplication>(argc, argv);
     Application = this;
 

@@ -1,0 +1,25 @@
+# Helpers for driving the window program under an X server of its own;
+# sourced by the end-to-end test and by scripts/screenshots.
+
+# Waits until the command succeeds, at most about ten seconds.
+wait_for() {
+  for _ in $(seq 100); do
+    if "$@" >/dev/null 2>&1; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+window_named() { xdotool search --onlyvisible --name "^$1\$" | head -1; }
+has_window() { [ -n "$(window_named "$1")" ]; }
+no_window() { [ -z "$(window_named "$1")" ]; }
+
+# Starts Xvfb on a free display (it picks the number itself and writes it to
+# fd 3) and exports DISPLAY; its process id is left in xvfb_pid.
+start_xserver() {
+  local folder=$1
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$folder/display" 2>"$folder/xvfb.log" &
+  xvfb_pid=$!
+  wait_for test -s "$folder/display" || { echo "Xvfb did not start: $(cat "$folder/xvfb.log")" >&2; return 1; }
+  export DISPLAY=":$(cat "$folder/display")"
+}
