@@ -106,7 +106,8 @@ void MakeStore(const TBitmapHeader& header, TBitmapData& state)
     if (stride > std::numeric_limits<std::size_t>::max() / rows)
         ThrowOutOfMemory();
     state.stride = static_cast<std::size_t>(stride);
-    state.pixels = TPixelStore(state.stride * static_cast<std::size_t>(rows));
+    state.pixels = TPixelStore(state.stride * static_cast<std::size_t>(rows),
+                               IsRunLength(header) ? TPixelStore::Filling::Scattered : TPixelStore::Filling::InOrder);
     state.converter = ChooseConverter(header);
 }
 

@@ -7,13 +7,16 @@
 
 namespace ruvelt {
 
-TPixelStore::TPixelStore(std::size_t size)
+TPixelStore::TPixelStore(std::size_t size, Filling filling)
 {
     if (size == 0)
         return;
-    // A picture's store is filled in one read: large ones on huge pages.
+    // A store filled in one read goes on huge pages when large. A scattered
+    // one stays on small pages, or a few bytes of run-length data could
+    // touch gigabytes, one huge page per write.
     if (size >= LargeMemoryFrom)
-        data_ = std::unique_ptr<std::uint8_t, Free>(static_cast<std::uint8_t*>(MapLargeMemory(size)), Free{size});
+        data_ = std::unique_ptr<std::uint8_t, Free>(
+            static_cast<std::uint8_t*>(MapLargeMemory(size, filling == Filling::InOrder)), Free{size});
     else
         data_.reset(static_cast<std::uint8_t*>(std::calloc(size, 1)));
     if (!data_)

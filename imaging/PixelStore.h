@@ -11,9 +11,13 @@ namespace ruvelt {
 // huge picture keeps most of its store untouched.
 class TPixelStore {
 public:
+    // How the bytes come in: in order from the front (a read), or scattered
+    // wherever run-length data puts them.
+    enum class Filling { InOrder, Scattered };
+
     TPixelStore() = default;
     // Fails with "Out of memory" when the memory cannot be had.
-    explicit TPixelStore(std::size_t size);
+    explicit TPixelStore(std::size_t size, Filling filling = Filling::InOrder);
 
     std::uint8_t* Data() { return data_.get(); }
     const std::uint8_t* Data() const { return data_.get(); }

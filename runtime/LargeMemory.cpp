@@ -12,7 +12,7 @@ constexpr std::size_t HugePage = std::size_t{2} << 20;
 
 } // namespace
 
-void* MapLargeMemory(std::size_t size)
+void* MapLargeMemory(std::size_t size, bool hugePages)
 {
     if (size == 0 || size > SIZE_MAX - HugePage)
         return nullptr;
@@ -31,7 +31,9 @@ void* MapLargeMemory(std::size_t size)
         ::munmap(reinterpret_cast<void*>(end), start + reserved - end);
     void* memory = reinterpret_cast<void*>(aligned);
     // Only advice: a system without huge pages refuses it and maps small ones.
-    ::madvise(memory, size, MADV_HUGEPAGE);
+    // Small pages are asked for as well, since a system may use huge pages
+    // where nobody asked.
+    ::madvise(memory, size, hugePages ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
     return memory;
 }
 

@@ -12,8 +12,10 @@ namespace ruvelt {
 // nothing either way. Without huge pages it works the same, only slower.
 inline constexpr std::size_t LargeMemoryFrom = std::size_t{4} << 20;
 
-// nullptr when the memory cannot be had.
-void* MapLargeMemory(std::size_t size);
+// nullptr when the memory cannot be had. Memory that is written here and
+// there rather than filled in order takes small pages (hugePages false): on
+// huge pages every write that lands far from the others would take 2 MiB.
+void* MapLargeMemory(std::size_t size, bool hugePages = true);
 void UnmapLargeMemory(void* memory, std::size_t size);
 // Gives back the huge pages that lie wholly within [offset, offset + length)
 // of memory mapped for size bytes, the end of the memory counting as the

@@ -76,6 +76,17 @@ Bytes FilledRle8(int width, int height)
     return Claim(width, height, 8, 1, data);
 }
 
+// RLE8 writing one pixel every 23 rows of 30000 pixels, 2 MiB apart: a few
+// KiB of data scattered over the whole store.
+Bytes ScatteredRle8()
+{
+    Bytes data;
+    for (int i = 0; i < 1290; ++i)
+        data.insert(data.end(), {1, 1, 0, 2, 0, 23});
+    data.insert(data.end(), {0, 1});
+    return Claim(30000, 30000, 8, 1, data);
+}
+
 std::string FailureText(const Exception& e)
 {
     return std::string(e.ClassName()) + ": " + e.Message();
@@ -121,6 +132,7 @@ std::vector<BitmapCase> HostileBitmaps()
          "EOutOfMemory: Out of memory"},
         {"RLE4, 30000 x 30000: the store fits, the coefficients do not", Claim(30000, 30000, 4, 2, {0, 1}),
          "EOutOfMemory: Out of memory"},
+        {"RLE8, 30000 x 30000, with pixels scattered 2 MiB apart", ScatteredRle8(), "EOutOfMemory: Out of memory"},
         {"1 bit, 2147483647 pixels wide", Claim(2147483647, 1, 1), JpegError(JERR_IMAGE_TOO_BIG)},
         {"24 bits, 65501 rows", Claim(1, 65501, 24), JpegError(JERR_IMAGE_TOO_BIG)},
         {"an info header of 4 GiB", hugeHeader, "EReadError: Stream read error"},
