@@ -8,6 +8,7 @@
 #include "toolkit/StartupFailure.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPointer>
@@ -51,6 +52,8 @@ TApplication::TApplication(int& argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Ruvelt"));
     qt_ = std::make_unique<QtApplication>(argc, argv);
     Application = this;
+    // Until the program sets its own, the title is the executable's name.
+    title_ = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
 
     // The main window's close ends the program; closing any other window
     // only hides it.
