@@ -15,7 +15,7 @@ class TComboBox : public QComboBox {
     Q_OBJECT
     Q_PROPERTY(QStringList Items READ Items WRITE SetItems)
     Q_PROPERTY(int MaxLength READ MaxLength WRITE SetMaxLength)
-    Q_PROPERTY(QString Text READ QText WRITE SetText)
+    Q_PROPERTY(QString Text READ currentText WRITE SetText)
     Q_PROPERTY(int DropDownCount READ maxVisibleItems WRITE setMaxVisibleItems)
     Q_PROPERTY(int ItemHeight READ ItemHeight WRITE SetItemHeight)
 
@@ -29,8 +29,8 @@ public:
     int ItemHeight() const { return itemHeight_; }
     void SetItemHeight(int height);
 
+    // The text as the engine reads it (UTF-8).
     std::string Text() const { return currentText().toStdString(); }
-    QString QText() const { return currentText(); }
     void SetText(const QString& text);
     void Repaint() { repaint(); }
 

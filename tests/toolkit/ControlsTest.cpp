@@ -50,7 +50,7 @@ protected:
         box_->SetItems({"100", "95", "1"});
         box_->SetMaxLength(3);
         box_->SetText("100");
-        box_->OnChange = [this](TObject*) { texts_.push_back(box_->QText()); };
+        box_->OnChange = [this](TObject*) { texts_.push_back(box_->currentText()); };
         ShowWindow();
         box_->setFocus();
     }
