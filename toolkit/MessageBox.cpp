@@ -12,7 +12,8 @@ namespace ruvelt {
 void ShowMessage(const QString& text)
 {
     const QPointer<QWidget> previous = QApplication::activeWindow();
-    QMessageBox box(QMessageBox::NoIcon, Application->Title(), text, QMessageBox::NoButton, previous);
+    // Without an owner window Qt centres the box on the screen.
+    QMessageBox box(QMessageBox::NoIcon, Application->Title(), text, QMessageBox::NoButton);
     QPushButton* ok = box.addButton(QMessageBox::Ok);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);

@@ -18,6 +18,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -195,6 +196,8 @@ TEST_F(ControlsTest, ShowMessageHasTheTitleNoIconAndOneOkForEnterAndEsc)
                             EXPECT_EQ(box->defaultButton(), box->buttons().front());
                             EXPECT_EQ(box->escapeButton(), box->buttons().front());
                             EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
+                            const QPoint offCentre = box->frameGeometry().center() - box->screen()->geometry().center();
+                            EXPECT_LE(offCentre.manhattanLength(), 2);
                             QTest::keyClick(box, escape ? Qt::Key_Escape : Qt::Key_Return);
                             answered = true;
                         });
