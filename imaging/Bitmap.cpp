@@ -92,8 +92,9 @@ TRowConverter ChooseConverter(const TBitmapHeader& header)
 
 // Width, height, row order and a zero-filled store sized from the header, in
 // 64-bit arithmetic so that no picture size wraps; one that does not fit in
-// memory is "Out of memory".
-void MakeStore(const TBitmapHeader& header, TBitmapData& state)
+// memory is "Out of memory". `available` is what the file holds from the
+// pixel array's offset on: whether the read will fill the whole store.
+void MakeStore(const TBitmapHeader& header, std::uint64_t available, TBitmapData& state)
 {
     state.header = header;
     state.width = header.width;
@@ -106,8 +107,11 @@ void MakeStore(const TBitmapHeader& header, TBitmapData& state)
     if (stride > std::numeric_limits<std::size_t>::max() / rows)
         ThrowOutOfMemory();
     state.stride = static_cast<std::size_t>(stride);
-    state.pixels = TPixelStore(state.stride * static_cast<std::size_t>(rows),
-                               IsRunLength(header) ? TPixelStore::Filling::Scattered : TPixelStore::Filling::InOrder);
+    const std::uint64_t size = stride * rows;
+    const std::uint64_t read = std::min(header.imageSize != 0 ? header.imageSize : size, available);
+    const bool filledWhole = !IsRunLength(header) && read >= size;
+    state.pixels = TPixelStore(static_cast<std::size_t>(size),
+                               filledWhole ? TPixelStore::Filling::Whole : TPixelStore::Filling::Partial);
     state.converter = ChooseConverter(header);
 }
 
@@ -166,8 +170,9 @@ void TBitmap::LoadFromStream(TStream& stream)
     CheckPixelOffset(header);
     CheckFormat(header);
     auto state = std::make_unique<State>();
-    MakeStore(header, *state);
-    stream.Seek(start + header.pixelOffset);
+    const std::uint64_t pixelStart = start + header.pixelOffset;
+    MakeStore(header, stream.Size() > pixelStart ? stream.Size() - pixelStart : 0, *state);
+    stream.Seek(pixelStart);
     if (IsRunLength(header))
         ReadRunLengthPixels(stream, *state);
     else

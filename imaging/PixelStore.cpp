@@ -11,12 +11,14 @@ TPixelStore::TPixelStore(std::size_t size, Filling filling)
 {
     if (size == 0)
         return;
-    // A store filled in one read goes on huge pages when large. A scattered
-    // one stays on small pages, or a few bytes of run-length data could
-    // touch gigabytes, one huge page per write.
+    // A large store that is filled whole goes on huge pages. One that is
+    // not stays on small pages: on huge pages every first touch of a page,
+    // a read as much as a write, takes 2 MiB, so a short file claiming a
+    // huge picture would fill gigabytes as the preview samples it, and a
+    // few bytes of run-length data as they are decoded.
     if (size >= LargeMemoryFrom)
         data_ = std::unique_ptr<std::uint8_t, Free>(
-            static_cast<std::uint8_t*>(MapLargeMemory(size, filling == Filling::InOrder)), Free{size});
+            static_cast<std::uint8_t*>(MapLargeMemory(size, filling == Filling::Whole)), Free{size});
     else
         data_.reset(static_cast<std::uint8_t*>(std::calloc(size, 1)));
     if (!data_)

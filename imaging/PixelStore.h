@@ -11,13 +11,14 @@ namespace ruvelt {
 // huge picture keeps most of its store untouched.
 class TPixelStore {
 public:
-    // How the bytes come in: in order from the front (a read), or scattered
-    // wherever run-length data puts them.
-    enum class Filling { InOrder, Scattered };
+    // Whether every byte is written, front to back, before any is read (a
+    // read that fills the whole store), or parts stay untouched (a short
+    // file, run-length data that writes here and there).
+    enum class Filling { Whole, Partial };
 
     TPixelStore() = default;
     // Fails with "Out of memory" when the memory cannot be had.
-    explicit TPixelStore(std::size_t size, Filling filling = Filling::InOrder);
+    explicit TPixelStore(std::size_t size, Filling filling = Filling::Whole);
 
     std::uint8_t* Data() { return data_.get(); }
     const std::uint8_t* Data() const { return data_.get(); }
