@@ -25,6 +25,11 @@ struct TBitmapData {
     int bitCount = 0; // of the store: 24 for a run-length picture
     std::size_t stride = 0;
     TPixelStore pixels;
+    // The bytes at the front of the store that the file supplied; rows
+    // wholly beyond them are zero and are read from blankRow instead, since
+    // even reading a page of the store that was never written takes memory.
+    std::size_t supplied = 0;
+    TPixelStore blankRow;
     TRowConverter converter;
 };
 
@@ -130,7 +135,9 @@ void ReadStoredPixels(TStream& stream, TBitmapData& state)
     const TBitmapHeader& header = state.header;
     const std::uint64_t declared = header.imageSize != 0 ? header.imageSize : state.pixels.Size();
     const std::size_t count = PixelBytesAvailable(stream, std::min<std::uint64_t>(declared, state.pixels.Size()));
-    stream.Read(state.pixels.Data(), count);
+    state.supplied = stream.Read(state.pixels.Data(), count);
+    if (state.supplied < state.pixels.Size())
+        state.blankRow = TPixelStore(state.stride, TPixelStore::Filling::Partial);
 }
 
 // Compressed data can be larger than the picture it decodes to, so only the
@@ -146,6 +153,7 @@ void ReadRunLengthPixels(TStream& stream, TBitmapData& state)
     const std::size_t got = stream.Read(data.Data(), data.Size());
     DecodeRunLength({data.Data(), got}, header.bitCount, header.colorTable, state.width, state.height,
                     state.pixels.Data(), state.stride);
+    state.supplied = state.pixels.Size();
 }
 
 } // namespace
@@ -230,7 +238,10 @@ std::array<std::uint32_t, 3> TBitmap::Masks() const
 const std::uint8_t* TBitmap::ScanLine(int y) const
 {
     const int row = state_->topDown ? y : state_->height - 1 - y;
-    return state_->pixels.Data() + state_->stride * static_cast<std::size_t>(row);
+    const std::size_t offset = state_->stride * static_cast<std::size_t>(row);
+    if (offset >= state_->supplied)
+        return state_->blankRow.Data();
+    return state_->pixels.Data() + offset;
 }
 
 bool TBitmap::IsBGR24() const
