@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace ruvelt {
@@ -35,14 +36,38 @@ TPixelImage MakeImage(int width, int height)
     return image;
 }
 
+// Whether any of the bits first to last - 1 (the most significant bit of a
+// byte first) is `value`: whole bytes at a time, where a shrink's ranges
+// are long.
 bool AnyBit(const std::vector<std::uint8_t>& bits, int first, int last, bool value)
 {
-    for (int x = first; x < last; ++x) {
-        const bool bit = (bits[static_cast<std::size_t>(x) >> 3] >> (7 - (x & 7))) & 1;
-        if (bit == value)
-            return true;
+    const std::uint8_t flip = value ? 0x00 : 0xFF; // looks for ones in bits ^ flip
+    auto byte = static_cast<std::size_t>(first >> 3);
+    const auto end = static_cast<std::size_t>(last >> 3);
+    const auto headMask = static_cast<std::uint8_t>(0xFF >> (first & 7));
+    if (byte == end) {
+        const auto tailMask = static_cast<std::uint8_t>(0xFF << (8 - (last & 7)));
+        return ((bits[byte] ^ flip) & headMask & tailMask) != 0;
     }
-    return false;
+    if ((bits[byte] ^ flip) & headMask)
+        return true;
+    for (++byte; byte < end; ++byte)
+        if (bits[byte] != flip)
+            return true;
+    const auto tailMask = static_cast<std::uint8_t>(0xFF << (8 - (last & 7)));
+    return (last & 7) != 0 && ((bits[end] ^ flip) & tailMask) != 0;
+}
+
+// Folds one source row into a band: ones gets the OR of the rows, allOnes
+// the AND. The three rows never overlap, which lets the compiler work on
+// many bytes at once.
+void FoldRow(const std::uint8_t* __restrict src, std::uint8_t* __restrict ones, std::uint8_t* __restrict allOnes,
+             std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        ones[i] = static_cast<std::uint8_t>(ones[i] | src[i]);
+        allOnes[i] = static_cast<std::uint8_t>(allOnes[i] & src[i]);
+    }
 }
 
 } // namespace
@@ -78,13 +103,8 @@ TPixelImage SampleMonochrome(const TBitmap& bitmap, int width, int height)
         SourceRange(y, bitmap.Height(), height, firstRow, lastRow);
         std::fill(ones.begin(), ones.end(), std::uint8_t{0});
         std::fill(allOnes.begin(), allOnes.end(), std::uint8_t{0xFF});
-        for (int row = firstRow; row < lastRow; ++row) {
-            const std::uint8_t* src = bitmap.ScanLine(row);
-            for (std::size_t i = 0; i < rowBytes; ++i) {
-                ones[i] = static_cast<std::uint8_t>(ones[i] | src[i]);
-                allOnes[i] = static_cast<std::uint8_t>(allOnes[i] & src[i]);
-            }
-        }
+        for (int row = firstRow; row < lastRow; ++row)
+            FoldRow(bitmap.ScanLine(row), ones.data(), allOnes.data(), rowBytes);
         std::uint8_t* out = image.Row(y);
         for (int x = 0; x < width; ++x, out += 4) {
             int first, last;

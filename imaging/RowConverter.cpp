@@ -124,6 +124,22 @@ void TRowConverter::ConvertRow(const std::uint8_t* row, int width, std::uint8_t*
         std::memcpy(out, row, 3 * n);
         return;
     }
+    // A colour-table entry and a 32-bit pixel both hold blue, green, red
+    // and one byte more: each pixel is stored whole, four bytes, and the
+    // next one overwrites the fourth. The last pixel takes its three.
+    static_assert(sizeof(TRGBQuad) == 4);
+    if (kind_ == Kind::Index8 && n > 0) {
+        for (std::size_t x = 0; x + 1 < n; ++x)
+            std::memcpy(out + 3 * x, &palette_[row[x]], 4);
+        PutPixel<Kind::Index8>(row, n - 1, out + 3 * (n - 1));
+        return;
+    }
+    if (kind_ == Kind::Bgrx32 && n > 0) {
+        for (std::size_t x = 0; x + 1 < n; ++x)
+            std::memcpy(out + 3 * x, row + 4 * x, 4);
+        PutPixel<Kind::Bgrx32>(row, n - 1, out + 3 * (n - 1));
+        return;
+    }
     Dispatch([&](auto kind) {
         for (std::size_t x = 0; x < n; ++x)
             PutPixel<decltype(kind)::value>(row, x, out + 3 * x);

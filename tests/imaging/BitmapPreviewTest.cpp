@@ -207,6 +207,35 @@ TEST(BitmapPreview, OneBitShrinkKeepsThinBlackLines)
     }
 }
 
+// A shrink of a wide picture folds dozens of columns into each pixel kept,
+// a range that starts, runs through and ends at any bit of a byte: a single
+// black column anywhere in it shows, in the one pixel whose range holds it.
+// Columns 60 apart fall into different pixels; every offset is tried.
+TEST(BitmapPreview, OneBitShrinkFindsALineAnywhereInAWideRange)
+{
+    constexpr int Width = 3001, Apart = 60; // about 26.6 source columns a pixel
+    const auto pixelOf = [](int column) {
+        int i = 0;
+        while (static_cast<long long>(i + 1) * Width / 113 <= column)
+            ++i;
+        return i;
+    };
+    for (const bool blackIsOne : {true, false}) {
+        for (int offset = 0; offset < Apart; ++offset) {
+            const auto line = [&](int x) { return x % Apart == offset; };
+            TBitmap bitmap = LoadBytes(OneBit(Width, 2, blackIsOne ? White : Black, blackIsOne ? Black : White,
+                                              [&](int x, int) { return line(x) == blackIsOne; }));
+            std::vector<bool> black(113);
+            for (int column = offset; column < Width; column += Apart)
+                black[static_cast<std::size_t>(pixelOf(column))] = true;
+            const TPixelImage image = DrawOnce(bitmap, {0, 0, 113, 1});
+            for (int x = 0; x < 113; ++x)
+                ASSERT_EQ(PixelAt(image, x, 0), black[static_cast<std::size_t>(x)] ? Black : White)
+                    << "offset " << offset << ", pixel " << x << (blackIsOne ? ", black is 1" : ", black is 0");
+        }
+    }
+}
+
 // What is AND-ed are the colours: a block that mixes red and yellow shows
 // red; an enlarged picture repeats its pixels.
 TEST(BitmapPreview, OneBitCombinesColoursAndRepeatsOnEnlarging)
