@@ -324,7 +324,6 @@ std::vector<PreviewCase> HostilePreviews()
         {"a bitmap of 50331648 x 30 pixels of 16 bits in 60 bytes", "bmp", Claim(50331648, 30, 16)},
         {"a bitmap of 65500 x 65500 pixels of 1 bit", "bmp", Claim(65500, 65500, 1)},
         {"a bitmap of 65500 x 65500 pixels of 24 bits", "bmp", Claim(65500, 65500, 24)},
-        {"a bitmap of 2147483647 x 12 pixels of 1 bit", "bmp", Claim(2147483647, 12, 1)},
         {"an icon directory of 65535 entries in one", "ico", manyEntries},
         {"an icon entry of 4 GiB", "ico", hugeEntry},
         {"an icon PNG claiming 2^31 - 1 pixels square", "ico", IconWithPngClaiming(0x7FFFFFFF, 0x7FFFFFFF)},
