@@ -20,9 +20,11 @@ namespace ruvelt::fuzz {
 
 namespace {
 
-// Pictures up to this many pixels are also encoded, as Convert does; larger
-// ones cost the fuzzer more time than they add paths.
+// Pictures up to this many pixels have every row read and are encoded, as
+// Convert does; larger ones cost the fuzzer more time than they add paths.
+constexpr long long kMaxReadPixels = 1 << 22;
 constexpr long long kMaxEncodedPixels = 1 << 16;
+constexpr int kLargestEncodedSide = 65500;
 
 // Reads the input as a picture of one kind from memory and, if that
 // succeeds, hands it to afterLoad and draws it twice as the preview does
@@ -53,13 +55,19 @@ void Nothing(const TGraphic&) {}
 void Bitmap(std::span<const std::uint8_t> input)
 {
     LoadAndDraw<TBitmap>(input, [](const TBitmap& bitmap) {
-        // Every row of a picture of sensible size, else the first and last:
-        // the conversion to 24 bits reads rows this way.
+        // Convert reads rows only once libjpeg has taken the picture's size.
+        if (bitmap.Width() > kLargestEncodedSide || bitmap.Height() > kLargestEncodedSide)
+            return;
+        // Every row of a picture of sensible size, else the first and last.
         std::vector<std::uint8_t> row(static_cast<std::size_t>(bitmap.Width()) * 3);
         const long long pixels = static_cast<long long>(bitmap.Width()) * bitmap.Height();
-        const int step = pixels <= (1 << 22) ? 1 : (bitmap.Height() > 1 ? bitmap.Height() - 1 : 1);
-        for (int y = 0; y < bitmap.Height(); y += step)
-            bitmap.ReadRowBGR(y, row.data());
+        if (pixels <= kMaxReadPixels) {
+            for (int y = 0; y < bitmap.Height(); ++y)
+                bitmap.ReadRowBGR(y, row.data());
+        } else {
+            bitmap.ReadRowBGR(0, row.data());
+            bitmap.ReadRowBGR(bitmap.Height() - 1, row.data());
+        }
         if (pixels > 0 && pixels <= kMaxEncodedPixels) {
             try {
                 EncodeProgressiveJpeg(bitmap, 100);
