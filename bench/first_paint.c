@@ -7,13 +7,14 @@
  * from its pixmap, and then flushes the connection. At the first flush that
  * follows such a request, this library waits for the server's reply to one
  * more request (so the picture is on the screen), prints the milliseconds
- * since FIRST_PAINT_T0 on standard error as "first paint MS" and ends the
- * process. */
+ * since FIRST_PAINT_T0 and the process's CPU time so far (user and system)
+ * on standard error as "first paint MS CPU_MS" and ends the process. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -93,7 +94,11 @@ int xcb_flush(xcb_connection_t *c)
         clock_gettime(CLOCK_MONOTONIC, &now);
         const char *start = getenv("FIRST_PAINT_T0");
         const double t0 = start ? strtod(start, NULL) : 0;
-        fprintf(stderr, "first paint %.1f\n", ((double)now.tv_sec * 1e9 + (double)now.tv_nsec - t0) / 1e6);
+        struct rusage used;
+        getrusage(RUSAGE_SELF, &used);
+        const double cpu = (double)(used.ru_utime.tv_sec + used.ru_stime.tv_sec) * 1e3 +
+                           (double)(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e3;
+        fprintf(stderr, "first paint %.1f %.1f\n", ((double)now.tv_sec * 1e9 + (double)now.tv_nsec - t0) / 1e6, cpu);
         _exit(0);
     }
     return result;

@@ -39,6 +39,14 @@ def peaks(facts):
     return out
 
 
+def wall_of(pairs):
+    return [float(x.split('/')[0]) for x in pairs]
+
+
+def cpu_of(pairs):
+    return [float(x.split('/')[1]) for x in pairs]
+
+
 def verdict(value, limit, below=True):
     return 'met' if (value <= limit if below else value < limit) else 'MISSED'
 
@@ -91,10 +99,10 @@ def main():
         rows.append(('5. the same through TImage (offscreen): the slowest first paint', f'{worst_paint:.2f} ms',
                      verdict(worst_paint, 2.0, below=False)))
     if facts['start']:
-        starts = [float(x) for x in facts['start'][0]]
-        start = statistics.median(starts)
-        floor = statistics.median(float(x) for x in facts['start_floor'][0]) if facts['start_floor'] else None
-        figure = f'{start:.0f} ms' + (f' (a bare Qt window: {floor:.0f} ms)' if floor else '')
+        start = statistics.median(wall_of(facts['start'][0]))
+        start_cpu = statistics.median(cpu_of(facts['start'][0]))
+        floor = statistics.median(wall_of(facts['start_floor'][0]))
+        figure = f'{start:.0f} ms (CPU {start_cpu:.0f} ms; a bare Qt window: {floor:.0f} ms)'
         rows.append(('6. ruvelt from its start to its first painted window (Xvfb): under 300 ms', figure,
                      verdict(start, 300, below=False)))
 
@@ -167,18 +175,17 @@ def main():
         p(f'| {d[1]} | {d[2]} | {d[3]} | {d[4]} | {d[5]} | {extra} |')
     p()
     if facts['start']:
-        starts = sorted(float(x) for x in facts['start'][0])
+        starts, cpus = sorted(wall_of(facts['start'][0])), cpu_of(facts['start'][0])
+        floor, floor_cpus = sorted(wall_of(facts['start_floor'][0])), cpu_of(facts['start_floor'][0])
         p('## Start-up\n')
         p(f'`ruvelt` under Xvfb, from the launch to the first painted window (the first image the X server '
           f'receives for it, answered by the server), {len(starts)} starts after one: median '
-          f'{statistics.median(starts):.0f} ms, fastest {starts[0]:.0f} ms, slowest {starts[-1]:.0f} ms. '
-          'Measured by bench/first_paint.c, loaded with LD_PRELOAD for the benchmark only.')
-        if facts['start_floor']:
-            floor = sorted(float(x) for x in facts['start_floor'][0])
-            p(f'In turn with each start, the smallest Qt Widgets window (bench/QtHello.cpp, a label) took '
-              f'median {statistics.median(floor):.0f} ms, fastest {floor[0]:.0f} ms, slowest {floor[-1]:.0f} ms: '
-              'what Qt itself needs on this machine before any of ruvelt\'s own start-up.')
-        p()
+          f'{statistics.median(starts):.0f} ms, fastest {starts[0]:.0f} ms, slowest {starts[-1]:.0f} ms; its '
+          f'CPU time up to then, median {statistics.median(cpus):.0f} ms. In turn with each start, the smallest '
+          f'Qt Widgets window (bench/QtHello.cpp, a label): median {statistics.median(floor):.0f} ms, fastest '
+          f'{floor[0]:.0f} ms, slowest {floor[-1]:.0f} ms, CPU {statistics.median(floor_cpus):.0f} ms: what Qt '
+          "itself needs on this machine before any of ruvelt's own start-up. Measured by bench/first_paint.c, "
+          'loaded with LD_PRELOAD for the benchmark only.\n')
     notes = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'notes.md')
     if os.path.exists(notes):
         p(open(notes).read().rstrip())
