@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include <jerror.h>
@@ -85,6 +86,7 @@ struct KindCase {
     std::vector<Sample> samples;
     int tolerance = 0;
 };
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.fileName; }
 
 // The window colour shows wherever a sample has no colour of its own.
 const QColor Window;
