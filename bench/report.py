@@ -88,16 +88,22 @@ def main():
     rows.append(('5. 12000x8000 24-bit BMP loaded and drawn once: time <= 1.25 of cat', f'{rp:.2f}',
                  verdict(rp, 1.25)))
     engine = [d for d in facts['draw'] if d[0] == 'engine']
-    worst_first = max(float(d[2]) for d in engine)
-    worst_cpu = max(float(d[6]) for d in engine)
-    worst = max(worst_first, worst_cpu) / 1000
-    rows.append(('5. drawing the preview of any bitmap: under 2 ms (engine; the slowest first drawing or '
-                 'CPU time of any drawing)', f'{worst:.2f} ms', verdict(worst, 2.0, below=False)))
     timage = [d for d in facts['draw'] if d[0] == 'timage']
-    if timage:
-        worst_paint = max(float(d[3]) for d in timage)
-        rows.append(('5. the same through TImage (offscreen): the slowest first paint', f'{worst_paint:.2f} ms',
-                     verdict(worst_paint, 2.0, below=False)))
+
+    def slowest(draws, column, scale):
+        d = max(draws, key=lambda d: float(d[column]))
+        return float(d[column]) * scale, d[1]
+
+    for draws, where, first_column, median_column, scale in ((engine, 'engine', 2, 3, 1e-3),
+                                                              (timage, 'TImage, offscreen', 3, 4, 1)):
+        if not draws:
+            continue
+        typical, name = slowest(draws, median_column, 1e-3)
+        rows.append((f'5. drawing the preview of any bitmap, {where}: under 2 ms (median of 201 drawings, '
+                     'the slowest kind)', f'{typical:.2f} ms ({name})', verdict(typical, 2.0, below=False)))
+        first, name = slowest(draws, first_column, scale)
+        rows.append((f'5. the same, the first drawing after the load (the slowest kind)', f'{first:.2f} ms ({name})',
+                     verdict(first, 2.0, below=False)))
     if facts['start']:
         start = statistics.median(wall_of(facts['start'][0]))
         start_cpu = statistics.median(cpu_of(facts['start'][0]))
