@@ -39,13 +39,16 @@ click_client() { xdotool mousemove --window "$main" "$1" $((menu + $2)) click 1;
 # Load: the Load button's middle.
 click_client 37 128
 wait_for has_window Open || fail "the open dialog did not appear"
+wait_for has_focus Open || fail "the open dialog did not take the focus"
 xdotool type --delay 2 "$work/source.bmp"
 xdotool key Return
 wait_for no_window Open || fail "the open dialog did not close"
+wait_for has_focus Morvane || fail "the main window did not take the focus back"
 
 # Convert, typed without an extension: the dialog adds ".Jpg".
 click_client 130 128
 wait_for has_window "Save As" || fail "the save dialog did not appear"
+wait_for has_focus "Save As" || fail "the save dialog did not take the focus"
 xdotool type --delay 2 "$work/photo"
 xdotool key Return
 wait_for no_window "Save As" || fail "the save dialog did not close"

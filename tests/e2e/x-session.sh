@@ -1,9 +1,10 @@
 # Helpers for driving the window program under an X server of its own;
 # sourced by the end-to-end test and by scripts/screenshots.
 
-# Waits until the command succeeds, at most about ten seconds.
+# Waits until the command succeeds, at most about thirty seconds: a
+# sanitizer build on a busy machine can take that long to show a window.
 wait_for() {
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     if "$@" >/dev/null 2>&1; then return 0; fi
     sleep 0.1
   done
@@ -13,6 +14,9 @@ wait_for() {
 window_named() { xdotool search --onlyvisible --name "^$1\$" | head -1; }
 has_window() { [ -n "$(window_named "$1")" ]; }
 no_window() { [ -z "$(window_named "$1")" ]; }
+# Whether the window of that name has the keyboard focus: only then do keys
+# and clicks reach it rather than being dropped while a modal loop ends.
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(window_named "$1")" ]; }
 
 # Starts Xvfb on a free display (it picks the number itself and writes it to
 # fd 3) and exports DISPLAY; its process id is left in xvfb_pid.
