@@ -31,6 +31,9 @@ struct TBitmapData {
     std::size_t supplied = 0;
     TPixelStore blankRow;
     TRowConverter converter;
+    // The last drawing's pixels: a window paints its preview again and again
+    // at one size, and a 1-bit picture's drawing reads every row.
+    TPixelImage drawn;
 };
 
 // The masks of a 16-bit picture without bit fields: 5 bits each, 5-5-5.
@@ -262,6 +265,7 @@ void TBitmap::ReleaseTopRows(int count)
     const std::size_t bytes = rows * state_->stride;
     // Bottom-up, the top rows are the end of the store.
     state_->pixels.Discard(state_->topDown ? 0 : state_->pixels.Size() - bytes, bytes);
+    state_->drawn = {};
 }
 
 void TBitmap::Draw(TCanvas& canvas, const TRect& dest)
@@ -269,8 +273,10 @@ void TBitmap::Draw(TCanvas& canvas, const TRect& dest)
     const int width = dest.Width(), height = dest.Height();
     if (Empty() || width <= 0 || height <= 0)
         return;
-    const TPixelImage image = FileBitCount() == 1 ? SampleMonochrome(*this, width, height)
-                                                  : SampleNearest(*this, state_->converter, width, height);
+    TPixelImage& image = state_->drawn;
+    if (image.width != width || image.height != height)
+        image = FileBitCount() == 1 ? SampleMonochrome(*this, width, height)
+                                    : SampleNearest(*this, state_->converter, width, height);
     canvas.DrawImage({double(dest.left), double(dest.top), double(dest.right), double(dest.bottom)}, image);
 }
 

@@ -38,7 +38,8 @@ public:
     void LoadFromStream(TStream& stream) override;
     // The preview: the whole bitmap scaled into dest by dropping and
     // repeating pixels (a 1-bit picture combines dropped pixels with AND, so
-    // black lines survive a shrink). Only the pixels drawn are read.
+    // black lines survive a shrink). Only the pixels drawn are read, and only
+    // when dest's size differs from the last drawing's.
     void Draw(TCanvas& canvas, const TRect& dest) override;
 
     // The header as read (for a run-length file, compression stays 1 or 2).

@@ -253,6 +253,23 @@ TEST(BitmapPreview, OneBitCombinesColoursAndRepeatsOnEnlarging)
             EXPECT_EQ(PixelAt(enlarged, x, y), (x / 2 != y / 3) ? yellow : red) << x << ", " << y;
 }
 
+// The pixels of one drawing are kept for the next at the same size; a
+// drawing at another size, or at another place, is its own.
+TEST(BitmapPreview, DrawsAgainAtEachSizeAsAFreshPictureWould)
+{
+    const Bytes file = Bmp24(300, 200, Position);
+    const Bytes oneBit = OneBit(300, 200, White, Black, [](int x, int y) { return (x * 7 + y * 3) % 11 == 0; });
+    for (const Bytes* bytes : {&file, &oneBit}) {
+        TBitmap picture = LoadBytes(*bytes);
+        for (const TRect dest : {Preview, TRect{0, 0, 7, 5}, TRect{3, 4, 10, 9}, TRect{0, 0, 113, 50}, Preview}) {
+            TBitmap fresh = LoadBytes(*bytes);
+            const TPixelImage expected = DrawOnce(fresh, dest);
+            const TPixelImage drawn = DrawOnce(picture, dest);
+            EXPECT_EQ(drawn.bgra, expected.bgra) << dest.Width() << " x " << dest.Height();
+        }
+    }
+}
+
 TEST(BitmapPreview, DrawsNothingForAnEmptyPictureOrArea)
 {
     RecordingCanvas canvas;
