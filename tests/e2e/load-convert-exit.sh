@@ -41,8 +41,7 @@ click_client 37 128
 wait_for has_window Open || fail "the open dialog did not appear"
 wait_for has_focus Open || fail "the open dialog did not take the focus"
 xdotool type --delay 2 "$work/source.bmp"
-xdotool key Return
-wait_for no_window Open || fail "the open dialog did not close"
+submit_dialog Open || fail "the open dialog did not close"
 wait_for has_focus Morvane || fail "the main window did not take the focus back"
 
 # Convert, typed without an extension: the dialog adds ".Jpg".
@@ -50,8 +49,7 @@ click_client 130 128
 wait_for has_window "Save As" || fail "the save dialog did not appear"
 wait_for has_focus "Save As" || fail "the save dialog did not take the focus"
 xdotool type --delay 2 "$work/photo"
-xdotool key Return
-wait_for no_window "Save As" || fail "the save dialog did not close"
+submit_dialog "Save As" || fail "the save dialog did not close"
 wait_for test -s "$work/photo.Jpg" || fail "no photo.Jpg was written"
 sleep 0.5
 

@@ -14,6 +14,16 @@ wait_for() {
 window_named() { xdotool search --onlyvisible --name "^$1\$" | head -1; }
 has_window() { [ -n "$(window_named "$1")" ]; }
 no_window() { [ -z "$(window_named "$1")" ]; }
+# Presses Return in the file dialog of that name until it closes: while the
+# file-name completer shows its list, Return only takes the suggestion.
+submit_dialog() {
+  for _ in 1 2 3; do
+    xdotool key Return
+    for _ in $(seq 50); do no_window "$1" && return 0; sleep 0.1; done
+  done
+  return 1
+}
+
 # Whether the window of that name has the keyboard focus: only then do keys
 # and clicks reach it rather than being dropped while a modal loop ends.
 has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(window_named "$1")" ]; }
