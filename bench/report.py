@@ -9,6 +9,7 @@ import datetime
 import json
 import os
 import platform
+import re
 import statistics
 import subprocess
 import sys
@@ -94,16 +95,18 @@ def main():
         d = max(draws, key=lambda d: float(d[column]))
         return float(d[column]) * scale, d[1]
 
-    for draws, where, first_column, median_column, scale in ((engine, 'engine', 2, 3, 1e-3),
-                                                              (timage, 'TImage, offscreen', 3, 4, 1)):
+    # On the engine the first drawing in CPU time: with the last drawing kept, the largest CPU time of
+    # all 201 is the first's, and unlike its wall time a busy machine leaves it alone.
+    for draws, where, first_column, median_column, scale in ((engine, 'engine, CPU time', 5, 3, 1e-3),
+                                                              (timage, 'TImage, offscreen, wall time', 3, 4, 1)):
         if not draws:
             continue
-        typical, name = slowest(draws, median_column, 1e-3)
-        rows.append((f'5. drawing the preview of any bitmap, {where}: under 2 ms (median of 201 drawings, '
-                     'the slowest kind)', f'{typical:.2f} ms ({name})', verdict(typical, 2.0, below=False)))
-        first, name = slowest(draws, first_column, scale)
-        rows.append((f'5. the same, the first drawing after the load (the slowest kind)', f'{first:.2f} ms ({name})',
-                     verdict(first, 2.0, below=False)))
+        typical, typical_name = slowest(draws, median_column, 1e-3)
+        first, first_name = slowest(draws, first_column, scale)
+        rows.append((f'5. drawing the preview of any bitmap, {where}: under 2 ms (the first drawing after '
+                     'the load, the slowest kind)', f'{first:.2f} ms ({first_name})', verdict(first, 2.0, below=False)))
+        rows.append(('5. the same, repainted (median of 201 more, the slowest kind)',
+                     f'{typical:.3f} ms ({typical_name})', verdict(typical, 2.0, below=False)))
     if facts['start']:
         start = statistics.median(wall_of(facts['start'][0]))
         start_cpu = statistics.median(cpu_of(facts['start'][0]))
@@ -130,6 +133,24 @@ def main():
     for goal, figure, v in rows:
         p(f'| {goal} | {figure} | {v} |')
     p()
+    why = {
+        '5. 12000x8000': 'the store is a private copy: the kernel zeroes each fresh page before the copy lands '
+                         'in it, and the copy writes to memory outside the cache, where cat reuses one small '
+                         'buffer (notes: The preview\'s load)',
+        '5. drawing': 'a 1-bit picture\'s drawing combines all its rows, 12 MB for this one, read from memory '
+                      'once after the load (notes: Drawing the preview)',
+        '6. ruvelt': 'most of it is Qt\'s own start-up, as the bare Qt window beside it shows (notes: Start-up)',
+    }
+    missed = [(goal, figure) for goal, figure, v in rows if v == 'MISSED']
+    if missed:
+        p('Missed, and what stands in the way:\n')
+        for goal, figure in missed:
+            reason = next((text for key, text in why.items() if goal.startswith(key)), '')
+            value = float(figure.split()[0])
+            limit = float(re.search(r'(?:<=|under) ([0-9.]+)', goal).group(1))
+            p(f'- {goal.split(": ", 1)[0]}: {figure.split(" (")[0]} against {goal.split(": ", 1)[1]}, '
+              f'{(value / limit - 1) * 100:.0f} % over; {reason}.')
+        p()
     p('## Same bytes as cjpeg\n')
     p('Every output of `ruvelt-convert -q 90` against `cjpeg -baseline -progressive -quality 90` of the same '
       'pixels (the 16-bit picture as ImageMagick widens it to 24 bits, the 32-bit one as the 24-bit picture, '
@@ -168,9 +189,11 @@ def main():
     p('\n"load and draw" is `preview-bench load` (bench/PreviewBench.cpp): the picture holder\'s '
       'LoadFromFile and one Draw into a 113x113 canvas, as a process of its own beside `cat FILE`.\n')
     p('Drawing the preview, in microseconds: on the engine (TBitmap::Draw into a canvas) the first drawing '
-      'after the load and the median and largest wall time of 201 drawings, and the largest in CPU time; '
+      'after the load, then the median and largest wall time of 201 drawings in all (a bitmap keeps its last '
+      'drawing for the next at the same size, so all but the first are repaints), and the largest in CPU time; '
       'through TImage (its paint into an image on the offscreen platform) the load in ms, the first paint '
-      'and the median and largest of 201 more.\n')
+      'in ms and the median and largest of 201 more in microseconds. A largest wall time far above its CPU '
+      'time is the machine\'s other work.\n')
     p('| Bitmap | engine first | median | largest | largest CPU | TImage load ms | first paint ms | '
       'median | largest |')
     p('|---|---:|---:|---:|---:|---:|---:|---:|---:|')
