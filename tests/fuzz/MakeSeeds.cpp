@@ -33,13 +33,13 @@ void WriteBitmaps(const fs::path& dir)
 {
     WriteFileBytes((dir / "24bit.bmp").string(), Bmp24(5, 3, Gradient));
     for (int bits : {1, 4, 8}) {
-        BmpSpec spec;
-        spec.width = 6;
-        spec.height = -3;
-        spec.bitCount = bits;
-        spec.colorTable = Palette(bits == 1 ? 2 : 16);
-        spec.pixels = PackRows(6, 3, bits, true, Index);
-        WriteFileBytes((dir / ("indexed" + std::to_string(bits) + ".bmp")).string(), WriteBmp(spec));
+        BmpSpec plan;
+        plan.width = 6;
+        plan.height = -3;
+        plan.bitCount = bits;
+        plan.colorTable = Palette(bits == 1 ? 2 : 16);
+        plan.pixels = PackRows(6, 3, bits, true, Index);
+        WriteFileBytes((dir / ("indexed" + std::to_string(bits) + ".bmp")).string(), WriteBmp(plan));
     }
     BmpSpec core;
     core.headerSize = 12;
@@ -151,11 +151,11 @@ void WriteIcons(const fs::path& dir)
 // A small 4 x 4 24-bit bitmap as metafile records carry one.
 Bytes SmallDib()
 {
-    BmpSpec spec;
-    spec.width = 4;
-    spec.height = 4;
-    spec.pixels = PackRows(4, 4, 24, false, [](int x, int y) { return static_cast<std::uint32_t>(x * 0x400000 + y * 0x40); });
-    return PackedDib(spec);
+    BmpSpec plan;
+    plan.width = 4;
+    plan.height = 4;
+    plan.pixels = PackRows(4, 4, 24, false, [](int x, int y) { return static_cast<std::uint32_t>(x * 0x400000 + y * 0x40); });
+    return PackedDib(plan);
 }
 
 Bytes Words(std::initializer_list<int> words)

@@ -45,18 +45,18 @@ struct FailureCase {
 
 BmpSpec Spec(int width, int height, int bitCount, std::uint32_t compression = BI_RGB)
 {
-    BmpSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.bitCount = bitCount;
-    spec.compression = compression;
+    BmpSpec plan;
+    plan.width = width;
+    plan.height = height;
+    plan.bitCount = bitCount;
+    plan.compression = compression;
     if (bitCount <= 8 && bitCount > 0)
-        spec.colorTable.resize(std::size_t(1) << bitCount, Rgb{9, 9, 9});
+        plan.colorTable.resize(std::size_t(1) << bitCount, Rgb{9, 9, 9});
     // Pixels for the small pictures; the huge ones go without.
     const int rows = height < 0 ? (height == INT_MIN ? 0 : -height) : height;
     if (width > 0 && width < 1024 && rows < 1024)
-        spec.pixels.resize(std::size_t((width * std::max(bitCount, 1) + 31) / 32 * 4 * rows), 0x11);
-    return spec;
+        plan.pixels.resize(std::size_t((width * std::max(bitCount, 1) + 31) / 32 * 4 * rows), 0x11);
+    return plan;
 }
 
 Bytes Cut(Bytes bytes, std::size_t size)
@@ -72,10 +72,10 @@ Bytes Patched(Bytes bytes, std::size_t at, std::initializer_list<std::uint8_t> v
     return bytes;
 }
 
-Bytes WithMasks(BmpSpec spec)
+Bytes WithMasks(BmpSpec plan)
 {
-    spec.masks = {{0xF800, 0x07E0, 0x001F}};
-    return WriteBmp(spec);
+    plan.masks = {{0xF800, 0x07E0, 0x001F}};
+    return WriteBmp(plan);
 }
 
 std::vector<FailureCase> FailureCases()

@@ -70,15 +70,15 @@ std::vector<Rgb> Table(int count)
 
 BmpSpec Rle8(int width, int height, Bytes data)
 {
-    BmpSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.bitCount = 8;
-    spec.compression = BI_RLE8;
-    spec.colorTable = Table(4);
-    spec.colorsUsed = 4;
-    spec.pixels = std::move(data);
-    return spec;
+    BmpSpec plan;
+    plan.width = width;
+    plan.height = height;
+    plan.bitCount = 8;
+    plan.compression = BI_RLE8;
+    plan.colorTable = Table(4);
+    plan.colorsUsed = 4;
+    plan.pixels = std::move(data);
+    return plan;
 }
 
 // The picture as colour-table indexes, top row first, -1 for black.
@@ -112,12 +112,12 @@ TEST(BitmapHostile, HugeClaimsInTinyFilesCostNoMemory)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " x " + std::to_string(c.bitCount));
-        BmpSpec spec;
-        spec.width = c.width;
-        spec.height = c.height;
-        spec.bitCount = c.bitCount;
-        spec.pixels = {10, 20, 30, 40, 50, 60};
-        const Bytes file = WriteBmp(spec);
+        BmpSpec plan;
+        plan.width = c.width;
+        plan.height = c.height;
+        plan.bitCount = c.bitCount;
+        plan.pixels = {10, 20, 30, 40, 50, 60};
+        const Bytes file = WriteBmp(plan);
         ASSERT_LE(file.size(), 60u);
 
         const long before = ResidentKiB();
@@ -148,15 +148,15 @@ TEST(BitmapHostile, ColorsUsedAbove256AreCutTo256)
 {
     for (std::uint32_t colorsUsed : {257u, 300u, 400000000u}) {
         SCOPED_TRACE(colorsUsed);
-        BmpSpec spec;
-        spec.width = 3;
-        spec.height = 1;
-        spec.bitCount = 8;
-        spec.colorsUsed = colorsUsed;
-        spec.colorTable = Table(256);
-        spec.colorTable.resize(std::min<std::uint32_t>(colorsUsed, 300), Rgb{1, 1, 1});
-        spec.pixels = {0, 128, 255, 0};
-        const TBitmap bitmap = LoadBytes(WriteBmp(spec));
+        BmpSpec plan;
+        plan.width = 3;
+        plan.height = 1;
+        plan.bitCount = 8;
+        plan.colorsUsed = colorsUsed;
+        plan.colorTable = Table(256);
+        plan.colorTable.resize(std::min<std::uint32_t>(colorsUsed, 300), Rgb{1, 1, 1});
+        plan.pixels = {0, 128, 255, 0};
+        const TBitmap bitmap = LoadBytes(WriteBmp(plan));
         EXPECT_EQ(bitmap.ColorTable().size(), 256u);
         EXPECT_EQ(RowOf(bitmap, 0), (std::vector<Rgb>{Color(0), Color(128), Color(255)}));
     }
@@ -193,18 +193,18 @@ TEST(BitmapHostile, ImageSizeFieldOnlyCapsTheRead)
 {
     const auto pixel = [](int x, int y) { return Rgb{std::uint8_t(x + 1), std::uint8_t(y + 1), 9}; };
     const Picture full = {{pixel(0, 0), pixel(1, 0)}, {pixel(0, 1), pixel(1, 1)}};
-    BmpSpec spec;
-    spec.width = 2;
-    spec.height = 2;
-    spec.pixels = PackRows(2, 2, 24, false, [&](int x, int y) {
+    BmpSpec plan;
+    plan.width = 2;
+    plan.height = 2;
+    plan.pixels = PackRows(2, 2, 24, false, [&](int x, int y) {
         const Rgb c = pixel(x, y);
         return std::uint32_t(c.r) << 16 | std::uint32_t(c.g) << 8 | c.b;
     });
-    spec.imageSize = 0xFFFFFFFF;
-    EXPECT_EQ(PixelsOf(LoadBytes(WriteBmp(spec))), full);
+    plan.imageSize = 0xFFFFFFFF;
+    EXPECT_EQ(PixelsOf(LoadBytes(WriteBmp(plan))), full);
 
-    spec.imageSize = 8; // one row: the bottom one
-    EXPECT_EQ(PixelsOf(LoadBytes(WriteBmp(spec))), (Picture{{Black, Black}, full[1]}));
+    plan.imageSize = 8; // one row: the bottom one
+    EXPECT_EQ(PixelsOf(LoadBytes(WriteBmp(plan))), (Picture{{Black, Black}, full[1]}));
 }
 
 // Run-length data that moves the position outside the picture is clipped at
@@ -214,7 +214,7 @@ TEST(BitmapHostile, RunLengthOutsideThePictureIsClipped)
 {
     struct Case {
         const char* name;
-        BmpSpec spec;
+        BmpSpec plan;
         std::vector<std::vector<int>> picture;
     } cases[] = {
         {"delta past the top", Rle8(4, 2, {1, 1, 0, 2, 255, 255, 4, 2, 0, 0, 4, 3}),
@@ -235,7 +235,7 @@ TEST(BitmapHostile, RunLengthOutsideThePictureIsClipped)
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(PixelsOf(LoadBytes(WriteBmp(c.spec))), Expect(c.picture));
+        EXPECT_EQ(PixelsOf(LoadBytes(WriteBmp(c.plan))), Expect(c.picture));
     }
 
     BmpSpec rle4 = Rle8(4, 2, {0, 2, 200, 0, 2, 0x11, 0, 0, 4, 0x23, 0, 9, 0x12, 0x31, 0x23, 0x12, 0x31});
@@ -271,13 +271,13 @@ TEST(BitmapHostile, OddMasksNeitherLoopNorOverrun)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        BmpSpec spec;
-        spec.width = 1;
-        spec.height = 1;
-        spec.bitCount = c.bitCount;
-        spec.compression = BI_BITFIELDS;
-        spec.masks = c.masks;
-        spec.pixels = PackRows(1, 1, c.bitCount, false, [&](int, int) { return c.value; });
-        EXPECT_EQ(RowOf(LoadBytes(WriteBmp(spec)), 0), std::vector<Rgb>{c.expected});
+        BmpSpec plan;
+        plan.width = 1;
+        plan.height = 1;
+        plan.bitCount = c.bitCount;
+        plan.compression = BI_BITFIELDS;
+        plan.masks = c.masks;
+        plan.pixels = PackRows(1, 1, c.bitCount, false, [&](int, int) { return c.value; });
+        EXPECT_EQ(RowOf(LoadBytes(WriteBmp(plan)), 0), std::vector<Rgb>{c.expected});
     }
 }

@@ -65,13 +65,13 @@ Rgb Position(int x, int y)
 // The two-colour picture: value(x, y) is the index, rows top first.
 Bytes OneBit(int width, int height, Rgb zero, Rgb one, const std::function<bool(int, int)>& value)
 {
-    BmpSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.bitCount = 1;
-    spec.colorTable = {zero, one};
-    spec.pixels = PackRows(width, height, 1, false, [&](int x, int y) { return value(x, y) ? 1u : 0u; });
-    return WriteBmp(spec);
+    BmpSpec plan;
+    plan.width = width;
+    plan.height = height;
+    plan.bitCount = 1;
+    plan.colorTable = {zero, one};
+    plan.pixels = PackRows(width, height, 1, false, [&](int x, int y) { return value(x, y) ? 1u : 0u; });
+    return WriteBmp(plan);
 }
 
 } // namespace
@@ -133,19 +133,19 @@ TEST(BitmapPreview, SamplesEveryLayoutLikeItsRows)
     std::vector<std::pair<std::string, Bytes>> files;
     for (int bits : {4, 8, 16, 24, 32}) {
         for (bool topDown : {false, true}) {
-            BmpSpec spec;
-            spec.width = 9;
-            spec.height = topDown ? -5 : 5;
-            spec.bitCount = bits;
+            BmpSpec plan;
+            plan.width = 9;
+            plan.height = topDown ? -5 : 5;
+            plan.bitCount = bits;
             if (bits <= 8) {
                 for (int i = 0; i < 16; ++i)
-                    spec.colorTable.push_back({std::uint8_t(i * 16), std::uint8_t(200 - i * 9), std::uint8_t(i * i)});
-                spec.colorsUsed = 16;
+                    plan.colorTable.push_back({std::uint8_t(i * 16), std::uint8_t(200 - i * 9), std::uint8_t(i * i)});
+                plan.colorsUsed = 16;
             }
-            spec.pixels = PackRows(9, 5, bits, topDown, [&](int x, int y) {
+            plan.pixels = PackRows(9, 5, bits, topDown, [&](int x, int y) {
                 return bits <= 8 ? value(x, y) : value(x, y) * 0x0F0B07u;
             });
-            files.push_back({std::to_string(bits) + (topDown ? "-bit top-down" : "-bit bottom-up"), WriteBmp(spec)});
+            files.push_back({std::to_string(bits) + (topDown ? "-bit top-down" : "-bit bottom-up"), WriteBmp(plan)});
         }
     }
     BmpSpec rle;

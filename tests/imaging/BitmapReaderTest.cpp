@@ -64,25 +64,25 @@ struct ReaderCase {
 
 // An uncompressed picture in both row orders: value(x, y) is what is stored,
 // expected(x, y) what must come out.
-void AddBothOrders(std::vector<ReaderCase>& cases, const std::string& name, BmpSpec spec,
+void AddBothOrders(std::vector<ReaderCase>& cases, const std::string& name, BmpSpec plan,
                    const std::function<std::uint32_t(int, int)>& value, const std::function<Rgb(int, int)>& expected)
 {
     for (bool topDown : {false, true}) {
-        BmpSpec s = spec;
-        s.height = topDown ? -spec.height : spec.height;
-        s.pixels = PackRows(s.width, spec.height, s.bitCount, topDown, value);
-        cases.push_back({name + (topDown ? ", top-down" : ", bottom-up"), WriteBmp(s), spec.width, spec.height,
-                         expected, spec.bitCount});
+        BmpSpec s = plan;
+        s.height = topDown ? -plan.height : plan.height;
+        s.pixels = PackRows(s.width, plan.height, s.bitCount, topDown, value);
+        cases.push_back({name + (topDown ? ", top-down" : ", bottom-up"), WriteBmp(s), plan.width, plan.height,
+                         expected, plan.bitCount});
     }
 }
 
 BmpSpec Spec(int width, int height, int bitCount)
 {
-    BmpSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.bitCount = bitCount;
-    return spec;
+    BmpSpec plan;
+    plan.width = width;
+    plan.height = height;
+    plan.bitCount = bitCount;
+    return plan;
 }
 
 void AddIndexedCases(std::vector<ReaderCase>& cases)
@@ -96,9 +96,9 @@ void AddIndexedCases(std::vector<ReaderCase>& cases)
         {8, 5, 4, [](int x, int y) { return std::uint32_t((x * 41 + y * 17) % 256); }},
     };
     for (const Depth& d : depths) {
-        BmpSpec spec = Spec(d.width, d.height, d.bits);
-        spec.colorTable = ColorTable(1 << d.bits);
-        AddBothOrders(cases, std::to_string(d.bits) + "-bit", spec, d.index,
+        BmpSpec plan = Spec(d.width, d.height, d.bits);
+        plan.colorTable = ColorTable(1 << d.bits);
+        AddBothOrders(cases, std::to_string(d.bits) + "-bit", plan, d.index,
                       [index = d.index](int x, int y) { return EntryColor(int(index(x, y))); });
     }
 
@@ -238,12 +238,12 @@ void AddRunLengthCases(std::vector<ReaderCase>& cases)
         {"RLE4", 4, BI_RLE4, rle4, picture4, false},
     };
     for (const Rle& r : rles) {
-        BmpSpec spec = Spec(int(r.picture[0].size()), int(r.picture.size()), r.bits);
-        spec.compression = r.compression;
-        spec.colorTable = ColorTable(1 << r.bits);
-        spec.pixels = r.data;
-        spec.imageSize = r.imageSize ? std::uint32_t(r.data.size()) : 0;
-        cases.push_back({r.name, WriteBmp(spec), spec.width, spec.height,
+        BmpSpec plan = Spec(int(r.picture[0].size()), int(r.picture.size()), r.bits);
+        plan.compression = r.compression;
+        plan.colorTable = ColorTable(1 << r.bits);
+        plan.pixels = r.data;
+        plan.imageSize = r.imageSize ? std::uint32_t(r.data.size()) : 0;
+        cases.push_back({r.name, WriteBmp(plan), plan.width, plan.height,
                          [picture = r.picture](int x, int y) {
                              const int index = picture[std::size_t(y)][std::size_t(x)];
                              return index < 0 ? Black : EntryColor(index);
@@ -302,11 +302,11 @@ TEST(BitmapReader, StoreLayoutMatchesTheRowsItServes)
 
 TEST(BitmapReader, KeepsTheHeaderAsRead)
 {
-    BmpSpec spec = Spec(2, -2, 16);
-    spec.compression = BI_BITFIELDS;
-    spec.masks = {{0xF800, 0x07E0, 0x001F}};
-    spec.pixels = PackRows(2, 2, 16, true, [](int, int) { return 0u; });
-    const TBitmap fields = LoadBytes(WriteBmp(spec));
+    BmpSpec plan = Spec(2, -2, 16);
+    plan.compression = BI_BITFIELDS;
+    plan.masks = {{0xF800, 0x07E0, 0x001F}};
+    plan.pixels = PackRows(2, 2, 16, true, [](int, int) { return 0u; });
+    const TBitmap fields = LoadBytes(WriteBmp(plan));
     EXPECT_EQ(fields.FileBitCount(), 16);
     EXPECT_EQ(fields.Compression(), BI_BITFIELDS);
     EXPECT_TRUE(fields.TopDown());

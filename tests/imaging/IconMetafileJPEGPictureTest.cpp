@@ -59,9 +59,9 @@ Bytes RedJpeg()
 
 Bytes RedIcon()
 {
-    IconImageSpec spec;
-    spec.pixel = [](int, int) { return Rgba{255, 0, 0, 255}; };
-    return WriteIcon({spec});
+    IconImageSpec plan;
+    plan.pixel = [](int, int) { return Rgba{255, 0, 0, 255}; };
+    return WriteIcon({plan});
 }
 
 // A red rectangle over the whole picture.

@@ -36,14 +36,14 @@ Rgba Halves(int x, int y)
 
 IconImageSpec Filled(int size, int bitCount, Rgb colour, bool png = false)
 {
-    IconImageSpec spec;
-    spec.png = png;
-    spec.width = spec.height = size;
-    spec.bitCount = bitCount;
+    IconImageSpec plan;
+    plan.png = png;
+    plan.width = plan.height = size;
+    plan.bitCount = bitCount;
     if (bitCount <= 8)
-        spec.palette = {Black, colour};
-    spec.pixel = [colour](int, int) { return Opaque(colour); };
-    return spec;
+        plan.palette = {Black, colour};
+    plan.pixel = [colour](int, int) { return Opaque(colour); };
+    return plan;
 }
 
 // libpng checks every chunk's CRC, so a changed chunk needs a new one.
@@ -108,15 +108,15 @@ TEST(IconPreview, EveryEntryFormShowsItsColoursAndTransparentPixels)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        IconImageSpec spec;
-        spec.png = c.png;
-        spec.bitCount = c.bitCount;
-        spec.alphaChannel = c.alphaChannel;
+        IconImageSpec plan;
+        plan.png = c.png;
+        plan.bitCount = c.bitCount;
+        plan.alphaChannel = c.alphaChannel;
         if (c.bitCount <= 8)
-            spec.palette = c.bitCount == 1 ? std::vector<Rgb>{Red, Blue} : std::vector<Rgb>{Black, Red, Blue};
-        spec.pixel = Halves;
+            plan.palette = c.bitCount == 1 ? std::vector<Rgb>{Red, Blue} : std::vector<Rgb>{Black, Red, Blue};
+        plan.pixel = Halves;
         TIcon icon;
-        Load(icon, WriteIcon({spec}));
+        Load(icon, WriteIcon({plan}));
         RecordingCanvas canvas;
         icon.Draw(canvas, Preview);
 
@@ -137,11 +137,11 @@ TEST(IconPreview, EveryEntryFormShowsItsColoursAndTransparentPixels)
 TEST(IconPreview, PartialAlphaBlendsWithTheWindowColour)
 {
     for (const bool png : {false, true}) {
-        IconImageSpec spec;
-        spec.png = png;
-        spec.pixel = [](int, int) { return Rgba{255, 255, 255, 128}; };
+        IconImageSpec plan;
+        plan.png = png;
+        plan.pixel = [](int, int) { return Rgba{255, 255, 255, 128}; };
         TIcon icon;
-        Load(icon, WriteIcon({spec}));
+        Load(icon, WriteIcon({plan}));
         RecordingCanvas canvas(113, 113, Black);
         icon.Draw(canvas, Preview);
         EXPECT_EQ(canvas.At(5, 5), (Rgb{128, 128, 128})) << (png ? "PNG" : "bitmap");
@@ -295,8 +295,8 @@ TEST(IconLoad, TypeZeroAndAMissingMaskAreAccepted)
     EXPECT_NO_THROW(Load(icon, typeZero));
 
     // A 32-bit entry with alpha needs no mask: cut it off.
-    IconImageSpec spec = Filled(32, 32, Blue);
-    Bytes noMask = WriteIcon({spec});
+    IconImageSpec plan = Filled(32, 32, Blue);
+    Bytes noMask = WriteIcon({plan});
     const std::size_t maskBytes = 4 * 32;
     noMask.resize(noMask.size() - maskBytes);
     Set32(noMask, IconEntryAt(0) + kIconEntrySize, static_cast<std::uint32_t>(noMask.size() - 22));
@@ -325,11 +325,11 @@ TEST(IconPreview, APngEntryThatFailsToDecodeThrowsOnceThenDrawsNothing)
 // picture needs.
 TEST(IconPreview, ALargeBitmapEntryIsShownShrunk)
 {
-    IconImageSpec spec = Filled(2048, 1, Black);
-    spec.palette = {Black, White};
-    spec.pixel = [](int x, int) { return Opaque(x < 1024 ? Black : White); };
+    IconImageSpec plan = Filled(2048, 1, Black);
+    plan.palette = {Black, White};
+    plan.pixel = [](int x, int) { return Opaque(x < 1024 ? Black : White); };
     TIcon icon;
-    Load(icon, WriteIcon({spec}));
+    Load(icon, WriteIcon({plan}));
     RecordingCanvas canvas;
     icon.Draw(canvas, Preview);
     EXPECT_EQ(canvas.At(0, 0), Black);

@@ -35,7 +35,7 @@ struct JpegSpec {
 };
 
 // A JPEG file made by libjpeg at quality 100.
-Bytes MakeJpeg(const JpegSpec& spec)
+Bytes MakeJpeg(const JpegSpec& plan)
 {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr errors{};
@@ -44,19 +44,19 @@ Bytes MakeJpeg(const JpegSpec& spec)
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(spec.width);
-    cinfo.image_height = static_cast<JDIMENSION>(spec.height);
-    cinfo.in_color_space = spec.space;
-    cinfo.input_components = spec.space == JCS_GRAYSCALE ? 1 : spec.space == JCS_CMYK ? 4 : 3;
+    cinfo.image_width = static_cast<JDIMENSION>(plan.width);
+    cinfo.image_height = static_cast<JDIMENSION>(plan.height);
+    cinfo.in_color_space = plan.space;
+    cinfo.input_components = plan.space == JCS_GRAYSCALE ? 1 : plan.space == JCS_CMYK ? 4 : 3;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, 100, TRUE);
-    if (spec.progressive)
+    if (plan.progressive)
         jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(spec.width) * cinfo.input_components);
-    for (int y = 0; y < spec.height; ++y) {
-        for (int x = 0; x < spec.width; ++x) {
-            const auto s = spec.samples(x, y);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(plan.width) * cinfo.input_components);
+    for (int y = 0; y < plan.height; ++y) {
+        for (int x = 0; x < plan.width; ++x) {
+            const auto s = plan.samples(x, y);
             std::copy(s.begin(), s.end(), row.begin() + static_cast<std::ptrdiff_t>(x) * cinfo.input_components);
         }
         JSAMPROW rows[1] = {row.data()};
@@ -129,11 +129,11 @@ TEST(JPEGImageRegister, AddsTheJpegAndJpgRowsToThePictureTable)
 
 TEST(JPEGImageLoad, ReadsTheHeaderOnly)
 {
-    JpegSpec spec;
-    spec.width = 300;
-    spec.height = 200;
+    JpegSpec plan;
+    plan.width = 300;
+    plan.height = 200;
     TJPEGImage image;
-    Load(image, MakeJpeg(spec));
+    Load(image, MakeJpeg(plan));
     EXPECT_EQ(image.Width(), 300);
     EXPECT_EQ(image.Height(), 200);
 }
@@ -180,13 +180,13 @@ TEST(JPEGImagePreview, ShowsThePixelsDjpegDecodes)
     if (DjpegProgram().empty())
         GTEST_SKIP() << "djpeg not installed";
     for (const bool progressive : {false, true}) {
-        JpegSpec spec;
-        spec.width = spec.height = 113;
-        spec.progressive = progressive;
-        spec.samples = [](int x, int y) {
+        JpegSpec plan;
+        plan.width = plan.height = 113;
+        plan.progressive = progressive;
+        plan.samples = [](int x, int y) {
             return std::vector<std::uint8_t>{std::uint8_t(x * 2), std::uint8_t(y * 2), std::uint8_t((x + y) % 7 * 36)};
         };
-        const Bytes file = MakeJpeg(spec);
+        const Bytes file = MakeJpeg(plan);
         const DecodedPicture oracle = DecodeWithDjpeg(file);
         TJPEGImage image;
         Load(image, file);
@@ -205,13 +205,13 @@ TEST(JPEGImagePreview, ShowsThePixelsDjpegDecodes)
 TEST(JPEGImagePreview, FillsDestWhateverThePictureSize)
 {
     for (const int size : {16, 1000}) {
-        JpegSpec spec;
-        spec.width = spec.height = size;
-        spec.samples = [size](int x, int) {
+        JpegSpec plan;
+        plan.width = plan.height = size;
+        plan.samples = [size](int x, int) {
             return x < size / 2 ? std::vector<std::uint8_t>{255, 0, 0} : std::vector<std::uint8_t>{0, 0, 255};
         };
         TJPEGImage image;
-        Load(image, MakeJpeg(spec));
+        Load(image, MakeJpeg(plan));
         RecordingCanvas canvas;
         image.Draw(canvas, Preview);
         EXPECT_TRUE(Near(canvas.At(2, 2), {255, 0, 0}, 8)) << size << Show(canvas.At(2, 2));
@@ -236,11 +236,11 @@ TEST(JPEGImagePreview, GrayscaleAndCmykPicturesShowInColour)
         {"CMYK half cyan", JCS_CMYK, {128, 255, 255, 255}, {128, 255, 255}},
     };
     for (const Case& c : cases) {
-        JpegSpec spec;
-        spec.space = c.space;
-        spec.samples = Solid(c.samples);
+        JpegSpec plan;
+        plan.space = c.space;
+        plan.samples = Solid(c.samples);
         TJPEGImage image;
-        Load(image, MakeJpeg(spec));
+        Load(image, MakeJpeg(plan));
         RecordingCanvas canvas;
         image.Draw(canvas, Preview);
         EXPECT_TRUE(Near(canvas.At(56, 56), c.shown, 3)) << c.name << " " << Show(canvas.At(56, 56));
@@ -251,10 +251,10 @@ TEST(JPEGImagePreview, GrayscaleAndCmykPicturesShowInColour)
 // the frame does not have, which libjpeg finds only when decoding.
 TEST(JPEGImagePreview, ADecodingFailureIsThrownFromTheFirstDrawOnly)
 {
-    JpegSpec spec;
-    spec.progressive = true;
-    spec.samples = Solid({10, 200, 30});
-    Bytes file = MakeJpeg(spec);
+    JpegSpec plan;
+    plan.progressive = true;
+    plan.samples = Solid({10, 200, 30});
+    Bytes file = MakeJpeg(plan);
     const std::size_t firstScan = FindMarker(file, 0xDA);
     const std::size_t secondScan = FindMarker(file, 0xDA, firstScan + 2);
     ASSERT_LT(secondScan, file.size());
@@ -280,10 +280,10 @@ TEST(JPEGImagePreview, ADecodingFailureIsThrownFromTheFirstDrawOnly)
 // Cut short in its data, a picture shows what arrived; the rest is black.
 TEST(JPEGImagePreview, ATruncatedPictureShowsWhatArrived)
 {
-    JpegSpec spec;
-    spec.width = spec.height = 113;
-    spec.samples = Solid({255, 255, 255});
-    Bytes file = MakeJpeg(spec);
+    JpegSpec plan;
+    plan.width = plan.height = 113;
+    plan.samples = Solid({255, 255, 255});
+    Bytes file = MakeJpeg(plan);
     const std::size_t data = FindMarker(file, 0xDA) + 14;
     file.resize(data + (file.size() - data) / 3);
     TJPEGImage image;
@@ -307,10 +307,10 @@ TEST(JpegDecoder, DecodesAtTheSmallestScaleThatCoversDestAndKeepsFourTimesItAtMo
         {20000, 100, 452, 100}, // the height needs full scale; columns are dropped
     };
     for (const Case& c : cases) {
-        JpegSpec spec;
-        spec.width = c.width;
-        spec.height = c.height;
-        const Bgr24Rows rows = DecodeJpeg(MakeJpeg(spec), 113, 113);
+        JpegSpec plan;
+        plan.width = c.width;
+        plan.height = c.height;
+        const Bgr24Rows rows = DecodeJpeg(MakeJpeg(plan), 113, 113);
         EXPECT_EQ(rows.width, c.keptWidth) << c.width << "x" << c.height;
         EXPECT_EQ(rows.height, c.keptHeight) << c.width << "x" << c.height;
         EXPECT_EQ(rows.bgr.size(), std::size_t(rows.width) * rows.height * 3);
@@ -324,9 +324,9 @@ TEST(JpegDecoder, DecodesAtTheSmallestScaleThatCoversDestAndKeepsFourTimesItAtMo
 // at the first draw.
 TEST(JPEGImageHostile, AHugeHeaderIsDrawnOrRefusedWithinBoundedMemory)
 {
-    JpegSpec spec;
-    spec.samples = Solid({0, 0, 255});
-    Bytes baseline = MakeJpeg(spec);
+    JpegSpec plan;
+    plan.samples = Solid({0, 0, 255});
+    Bytes baseline = MakeJpeg(plan);
     SetFrameSize(baseline, 0xC0, 65500, 65500);
     TJPEGImage image;
     Load(image, baseline);
@@ -336,8 +336,8 @@ TEST(JPEGImageHostile, AHugeHeaderIsDrawnOrRefusedWithinBoundedMemory)
     EXPECT_EQ(canvas.images.size(), 1u);
     EXPECT_EQ(canvas.At(112, 112), (Rgb{0, 0, 0}));
 
-    spec.progressive = true;
-    Bytes progressive = MakeJpeg(spec);
+    plan.progressive = true;
+    Bytes progressive = MakeJpeg(plan);
     SetFrameSize(progressive, 0xC2, 65500, 65500);
     TJPEGImage big;
     Load(big, progressive);

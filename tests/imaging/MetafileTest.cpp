@@ -63,10 +63,10 @@ Bytes StretchDibits(const Bytes& header, const Bytes& bits, int width, int heigh
 
 Bytes InfoHeader(int width, int height)
 {
-    BmpSpec spec;
-    spec.width = width;
-    spec.height = height;
-    Bytes dib = PackedDib(spec);
+    BmpSpec plan;
+    plan.width = width;
+    plan.height = height;
+    Bytes dib = PackedDib(plan);
     dib.resize(40);
     return dib;
 }

@@ -47,19 +47,19 @@ const std::vector<Rgb> BlackAndWhite{{0, 0, 0}, {255, 255, 255}};
 
 Bytes Claim(int width, int height, int bitCount, std::uint32_t compression = 0, Bytes pixels = {1, 2, 3, 4, 5, 6})
 {
-    BmpSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.bitCount = bitCount;
-    spec.compression = compression;
+    BmpSpec plan;
+    plan.width = width;
+    plan.height = height;
+    plan.bitCount = bitCount;
+    plan.compression = compression;
     if (bitCount <= 8) {
-        spec.colorTable = BlackAndWhite;
-        spec.colorsUsed = 2;
+        plan.colorTable = BlackAndWhite;
+        plan.colorsUsed = 2;
     }
     if (compression == 3)
-        spec.masks = {{0xFF0000, 0xFF00, 0xFF}};
-    spec.pixels = std::move(pixels);
-    return WriteBmp(spec);
+        plan.masks = {{0xFF0000, 0xFF00, 0xFF}};
+    plan.pixels = std::move(pixels);
+    return WriteBmp(plan);
 }
 
 // RLE8 rows of runs of colour 1 that fill the picture: a small file for
@@ -300,12 +300,12 @@ std::vector<PreviewCase> HostilePreviews()
     manyHandles.handles = 0xFFFF;
 
     const Bytes hugeDib = PackedDib([] {
-        BmpSpec spec;
-        spec.width = 60000;
-        spec.height = 60000;
-        spec.bitCount = 24;
-        spec.pixels = {1, 2, 3};
-        return spec;
+        BmpSpec plan;
+        plan.width = 60000;
+        plan.height = 60000;
+        plan.bitCount = 24;
+        plan.pixels = {1, 2, 3};
+        return plan;
     }());
     Bytes stretchDib; // EMR_STRETCHDIBITS: bounds, dest, src, then the bitmap
     for (std::int32_t v : {0, 0, 95, 95, 0, 0, 0, 0, 60000, 60000})

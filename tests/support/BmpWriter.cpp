@@ -16,57 +16,57 @@ void Put32(Bytes& out, std::uint32_t value)
     Put16(out, value >> 16);
 }
 
-Bytes WriteBmp(const BmpSpec& spec)
+Bytes WriteBmp(const BmpSpec& plan)
 {
-    const bool core = spec.headerSize == 12;
-    const bool masksAfterHeader = spec.masks && spec.headerSize == 40;
-    const std::uint32_t tableBytes = static_cast<std::uint32_t>(spec.colorTable.size()) * (core ? 3 : 4);
-    const std::uint32_t offset = spec.pixelOffset.value_or(
-        14 + spec.headerSize + (masksAfterHeader ? 12 : 0) + tableBytes + spec.gapBeforePixels);
+    const bool core = plan.headerSize == 12;
+    const bool masksAfterHeader = plan.masks && plan.headerSize == 40;
+    const std::uint32_t tableBytes = static_cast<std::uint32_t>(plan.colorTable.size()) * (core ? 3 : 4);
+    const std::uint32_t offset = plan.pixelOffset.value_or(
+        14 + plan.headerSize + (masksAfterHeader ? 12 : 0) + tableBytes + plan.gapBeforePixels);
 
     Bytes out{'B', 'M'};
-    Put32(out, offset + static_cast<std::uint32_t>(spec.pixels.size()));
+    Put32(out, offset + static_cast<std::uint32_t>(plan.pixels.size()));
     Put32(out, 0);
     Put32(out, offset);
 
-    Put32(out, spec.headerSize);
+    Put32(out, plan.headerSize);
     if (core) {
-        Put16(out, static_cast<std::uint32_t>(spec.width));
-        Put16(out, static_cast<std::uint32_t>(spec.height));
-        Put16(out, spec.planes);
-        Put16(out, static_cast<std::uint32_t>(spec.bitCount));
+        Put16(out, static_cast<std::uint32_t>(plan.width));
+        Put16(out, static_cast<std::uint32_t>(plan.height));
+        Put16(out, plan.planes);
+        Put16(out, static_cast<std::uint32_t>(plan.bitCount));
     } else {
-        Put32(out, static_cast<std::uint32_t>(spec.width));
-        Put32(out, static_cast<std::uint32_t>(spec.height));
-        Put16(out, spec.planes);
-        Put16(out, static_cast<std::uint32_t>(spec.bitCount));
-        Put32(out, spec.compression);
-        Put32(out, spec.imageSize);
+        Put32(out, static_cast<std::uint32_t>(plan.width));
+        Put32(out, static_cast<std::uint32_t>(plan.height));
+        Put16(out, plan.planes);
+        Put16(out, static_cast<std::uint32_t>(plan.bitCount));
+        Put32(out, plan.compression);
+        Put32(out, plan.imageSize);
         Put32(out, 2835);
         Put32(out, 2835);
-        Put32(out, spec.colorsUsed);
+        Put32(out, plan.colorsUsed);
         Put32(out, 0);
         std::uint32_t written = 40;
-        if (spec.masks && spec.headerSize >= 52) {
-            for (std::uint32_t mask : *spec.masks)
+        if (plan.masks && plan.headerSize >= 52) {
+            for (std::uint32_t mask : *plan.masks)
                 Put32(out, mask);
             written += 12;
         }
-        for (; written < spec.headerSize; ++written)
+        for (; written < plan.headerSize; ++written)
             out.push_back(0);
     }
     if (masksAfterHeader)
-        for (std::uint32_t mask : *spec.masks)
+        for (std::uint32_t mask : *plan.masks)
             Put32(out, mask);
-    for (const Rgb& c : spec.colorTable) {
+    for (const Rgb& c : plan.colorTable) {
         out.insert(out.end(), {c.b, c.g, c.r});
         if (!core)
             out.push_back(0);
     }
-    out.resize(out.size() + spec.gapBeforePixels, 0xEE);
-    if (!spec.pixelOffset)
+    out.resize(out.size() + plan.gapBeforePixels, 0xEE);
+    if (!plan.pixelOffset)
         out.resize(offset, 0);
-    out.insert(out.end(), spec.pixels.begin(), spec.pixels.end());
+    out.insert(out.end(), plan.pixels.begin(), plan.pixels.end());
     return out;
 }
 
@@ -111,14 +111,14 @@ Bytes PackRows(int width, int height, int bitCount, bool topDown,
 
 Bytes Bmp24(int width, int height, const std::function<Rgb(int, int)>& pixel)
 {
-    BmpSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.pixels = PackRows(width, height, 24, false, [&](int x, int y) {
+    BmpSpec plan;
+    plan.width = width;
+    plan.height = height;
+    plan.pixels = PackRows(width, height, 24, false, [&](int x, int y) {
         const Rgb c = pixel(x, y);
         return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
     });
-    return WriteBmp(spec);
+    return WriteBmp(plan);
 }
 
 } // namespace ruvelt::test

@@ -33,7 +33,7 @@ struct BmpSpec {
     Bytes pixels;                   // the pixel array exactly as stored
 };
 
-Bytes WriteBmp(const BmpSpec& spec);
+Bytes WriteBmp(const BmpSpec& plan);
 
 // The pixel array of an uncompressed picture: value(x, y) with y = 0 the top
 // row gives the stored value (a colour index, a 16- or 32-bit word, or

@@ -42,38 +42,38 @@ Bytes WritePng(int width, int height, const std::function<Rgba(int x, int y)>& p
     return out;
 }
 
-Bytes IconImageBytes(const IconImageSpec& spec)
+Bytes IconImageBytes(const IconImageSpec& plan)
 {
-    if (spec.png)
-        return WritePng(spec.width, spec.height, spec.pixel);
+    if (plan.png)
+        return WritePng(plan.width, plan.height, plan.pixel);
 
     Bytes out;
     Put32(out, 40);
-    Put32(out, static_cast<std::uint32_t>(spec.width));
-    Put32(out, static_cast<std::uint32_t>(spec.height * 2)); // colour rows and mask rows
+    Put32(out, static_cast<std::uint32_t>(plan.width));
+    Put32(out, static_cast<std::uint32_t>(plan.height * 2)); // colour rows and mask rows
     Put16(out, 1);
-    Put16(out, static_cast<std::uint32_t>(spec.bitCount));
+    Put16(out, static_cast<std::uint32_t>(plan.bitCount));
     for (int i = 0; i < 4; ++i) // compression, image size, resolution
         Put32(out, 0);
-    Put32(out, spec.bitCount <= 8 ? static_cast<std::uint32_t>(spec.palette.size()) : 0); // colours used
+    Put32(out, plan.bitCount <= 8 ? static_cast<std::uint32_t>(plan.palette.size()) : 0); // colours used
     Put32(out, 0);
-    for (const Rgb& c : spec.palette)
+    for (const Rgb& c : plan.palette)
         out.insert(out.end(), {c.b, c.g, c.r, 0});
 
     auto index = [&](int x, int y) {
-        const Rgba p = spec.pixel(x, y);
-        const auto found = std::find(spec.palette.begin(), spec.palette.end(), Rgb{p.r, p.g, p.b});
-        return static_cast<std::uint32_t>(found == spec.palette.end() ? 0 : found - spec.palette.begin());
+        const Rgba p = plan.pixel(x, y);
+        const auto found = std::find(plan.palette.begin(), plan.palette.end(), Rgb{p.r, p.g, p.b});
+        return static_cast<std::uint32_t>(found == plan.palette.end() ? 0 : found - plan.palette.begin());
     };
-    const Bytes colour = PackRows(spec.width, spec.height, spec.bitCount, false, [&](int x, int y) -> std::uint32_t {
-        const Rgba p = spec.pixel(x, y);
-        if (spec.bitCount <= 8)
+    const Bytes colour = PackRows(plan.width, plan.height, plan.bitCount, false, [&](int x, int y) -> std::uint32_t {
+        const Rgba p = plan.pixel(x, y);
+        if (plan.bitCount <= 8)
             return index(x, y);
         const std::uint32_t rgb = std::uint32_t{p.r} << 16 | std::uint32_t{p.g} << 8 | p.b;
-        return spec.bitCount == 32 && spec.alphaChannel ? rgb | std::uint32_t{p.a} << 24 : rgb;
+        return plan.bitCount == 32 && plan.alphaChannel ? rgb | std::uint32_t{p.a} << 24 : rgb;
     });
-    const Bytes mask = PackRows(spec.width, spec.height, 1, false,
-                                [&](int x, int y) { return spec.pixel(x, y).a == 0 ? 1u : 0u; });
+    const Bytes mask = PackRows(plan.width, plan.height, 1, false,
+                                [&](int x, int y) { return plan.pixel(x, y).a == 0 ? 1u : 0u; });
     out.insert(out.end(), colour.begin(), colour.end());
     out.insert(out.end(), mask.begin(), mask.end());
     return out;
@@ -86,17 +86,17 @@ Bytes WriteIcon(const std::vector<IconImageSpec>& images, std::uint16_t type)
     Put16(out, type);
     Put16(out, static_cast<std::uint32_t>(images.size()));
     std::vector<Bytes> bodies;
-    for (const IconImageSpec& spec : images)
-        bodies.push_back(IconImageBytes(spec));
+    for (const IconImageSpec& plan : images)
+        bodies.push_back(IconImageBytes(plan));
     std::size_t offset = 6 + 16 * images.size();
     for (std::size_t i = 0; i < images.size(); ++i) {
-        const IconImageSpec& spec = images[i];
-        out.push_back(static_cast<std::uint8_t>(spec.width >= 256 ? 0 : spec.width));
-        out.push_back(static_cast<std::uint8_t>(spec.height >= 256 ? 0 : spec.height));
-        out.push_back(static_cast<std::uint8_t>(spec.png || spec.bitCount > 8 ? 0 : spec.palette.size()));
+        const IconImageSpec& plan = images[i];
+        out.push_back(static_cast<std::uint8_t>(plan.width >= 256 ? 0 : plan.width));
+        out.push_back(static_cast<std::uint8_t>(plan.height >= 256 ? 0 : plan.height));
+        out.push_back(static_cast<std::uint8_t>(plan.png || plan.bitCount > 8 ? 0 : plan.palette.size()));
         out.push_back(0);
         Put16(out, 1);
-        Put16(out, static_cast<std::uint32_t>(spec.png ? 32 : spec.bitCount));
+        Put16(out, static_cast<std::uint32_t>(plan.png ? 32 : plan.bitCount));
         Put32(out, static_cast<std::uint32_t>(bodies[i].size()));
         Put32(out, static_cast<std::uint32_t>(offset));
         offset += bodies[i].size();

@@ -28,7 +28,7 @@ struct IconImageSpec {
 };
 
 // The bytes of one image as the directory points at them.
-Bytes IconImageBytes(const IconImageSpec& spec);
+Bytes IconImageBytes(const IconImageSpec& plan);
 // A PNG stream of the pixels, 8-bit RGBA.
 Bytes WritePng(int width, int height, const std::function<Rgba(int x, int y)>& pixel);
 // The header (reserved 0, type, count), the directory and the images in order.

@@ -125,9 +125,9 @@ Bytes EmfWriter::Finish(bool eofRecord) const
     return out;
 }
 
-Bytes PackedDib(const BmpSpec& spec)
+Bytes PackedDib(const BmpSpec& plan)
 {
-    const Bytes file = WriteBmp(spec);
+    const Bytes file = WriteBmp(plan);
     return Bytes(file.begin() + 14, file.end());
 }
 

@@ -65,7 +65,7 @@ private:
 };
 
 // A bitmap without its 14-byte file header, as metafile records carry one.
-Bytes PackedDib(const BmpSpec& spec);
+Bytes PackedDib(const BmpSpec& plan);
 void PutFloat(Bytes& out, float value);
 void PutUtf16(Bytes& out, const std::u16string& text);
 

@@ -99,9 +99,9 @@ std::vector<KindCase> Kinds()
         // size in the corner, so the split stays at x = 16.
         {"picture.ico",
          [] {
-             IconImageSpec spec;
-             spec.pixel = [](int x, int) { return x < 16 ? Rgba{255, 0, 0, 255} : Rgba{0, 0, 255, 255}; };
-             return WriteIcon({spec});
+             IconImageSpec plan;
+             plan.pixel = [](int x, int) { return x < 16 ? Rgba{255, 0, 0, 255} : Rgba{0, 0, 255, 255}; };
+             return WriteIcon({plan});
          },
          {{0, 0, red}, {15, 31, red}, {16, 0, blue}, {31, 31, blue}, {32, 0, Window}, {0, 32, Window},
           {32, 32, Window}, {56, 56, Window}, {112, 112, Window}},
