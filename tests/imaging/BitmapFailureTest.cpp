@@ -43,7 +43,7 @@ struct FailureCase {
     Kind kind;
 };
 
-BmpSpec Spec(int width, int height, int bitCount, std::uint32_t compression = BI_RGB)
+BmpSpec Plan(int width, int height, int bitCount, std::uint32_t compression = BI_RGB)
 {
     BmpSpec plan;
     plan.width = width;
@@ -80,20 +80,20 @@ Bytes WithMasks(BmpSpec plan)
 
 std::vector<FailureCase> FailureCases()
 {
-    const Bytes good = WriteBmp(Spec(4, 2, 24));
+    const Bytes good = WriteBmp(Plan(4, 2, 24));
     Bytes jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 0x01, 0x01, 0x00,
                   0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0xFF, 0xDB, 0x00, 0x43, 0x00};
     jpeg.resize(200, 0x10);
 
-    BmpSpec planes2 = Spec(4, 2, 24);
+    BmpSpec planes2 = Plan(4, 2, 24);
     planes2.planes = 2;
-    BmpSpec planes0 = Spec(4, 2, 24);
+    BmpSpec planes0 = Plan(4, 2, 24);
     planes0.planes = 0;
-    BmpSpec os2 = Spec(4, 2, 8);
+    BmpSpec os2 = Plan(4, 2, 8);
     os2.headerSize = 12;
-    BmpSpec v5 = Spec(4, 2, 24);
+    BmpSpec v5 = Plan(4, 2, 24);
     v5.headerSize = 124;
-    BmpSpec manyColors = Spec(4, 2, 8);
+    BmpSpec manyColors = Plan(4, 2, 8);
     manyColors.colorsUsed = 1000; // the file holds 100 entries, the reader takes 256
     manyColors.colorTable.resize(100);
     manyColors.pixels.clear();
@@ -113,8 +113,8 @@ std::vector<FailureCase> FailureCases()
         {"header size past the end of the file", Patched(good, 14, {0xFF, 0xFF, 0xFF, 0x7F}), Kind::Read},
         {"planes 2", WriteBmp(planes2), Kind::Invalid},
         {"planes 0", WriteBmp(planes0), Kind::Invalid},
-        {"file ends within the masks", Cut(WithMasks(Spec(4, 2, 16, BI_BITFIELDS)), 14 + 40 + 5), Kind::Read},
-        {"file ends within the colour table", Cut(WriteBmp(Spec(4, 2, 8)), 14 + 40 + 4 * 100 + 2), Kind::Read},
+        {"file ends within the masks", Cut(WithMasks(Plan(4, 2, 16, BI_BITFIELDS)), 14 + 40 + 5), Kind::Read},
+        {"file ends within the colour table", Cut(WriteBmp(Plan(4, 2, 8)), 14 + 40 + 4 * 100 + 2), Kind::Read},
         {"file ends within a 3-byte colour table", Cut(WriteBmp(os2), 14 + 12 + 3 * 100 + 1), Kind::Read},
         {"file ends before 256 of 1000 colours", WriteBmp(manyColors), Kind::Read},
     };
@@ -143,10 +143,10 @@ std::vector<FailureCase> FailureCases()
         {"64 bits", 64, BI_RGB},
     };
     for (const Combo& c : combos)
-        cases.push_back({c.name, WithMasks(Spec(4, c.height, c.bits, c.compression)), Kind::Invalid});
+        cases.push_back({c.name, WithMasks(Plan(4, c.height, c.bits, c.compression)), Kind::Invalid});
 
     // Bit fields whose masks are neither after the header nor wholly in it.
-    BmpSpec between = Spec(4, 2, 16, BI_BITFIELDS);
+    BmpSpec between = Plan(4, 2, 16, BI_BITFIELDS);
     between.headerSize = 44;
     cases.push_back({"bit fields with a 44-byte header", WriteBmp(between), Kind::Invalid});
 
@@ -157,19 +157,19 @@ std::vector<FailureCase> FailureCases()
         {"width 0", 0, 2}, {"width -4", -4, 2}, {"height 0", 4, 0}, {"height INT_MIN", 4, INT_MIN},
     };
     for (const Size& s : sizes)
-        cases.push_back({s.name, WriteBmp(Spec(s.width, s.height, 24)), Kind::Invalid});
+        cases.push_back({s.name, WriteBmp(Plan(s.width, s.height, 24)), Kind::Invalid});
 
-    BmpSpec intoHeader = Spec(4, 2, 24);
+    BmpSpec intoHeader = Plan(4, 2, 24);
     intoHeader.pixelOffset = 30;
     cases.push_back({"pixel offset inside the info header", WriteBmp(intoHeader), Kind::Invalid});
-    BmpSpec intoMasks = Spec(4, 2, 16, BI_BITFIELDS);
+    BmpSpec intoMasks = Plan(4, 2, 16, BI_BITFIELDS);
     intoMasks.masks = {{0xF800, 0x07E0, 0x001F}};
     intoMasks.pixelOffset = 14 + 40 + 8;
     cases.push_back({"pixel offset inside the masks", WriteBmp(intoMasks), Kind::Invalid});
 
     // More than the address space: the size is computed without wrapping and
     // the allocation fails cleanly.
-    cases.push_back({"2147483647 x 2147483647 at 32 bits", WriteBmp(Spec(INT_MAX, INT_MAX, 32)), Kind::Memory});
+    cases.push_back({"2147483647 x 2147483647 at 32 bits", WriteBmp(Plan(INT_MAX, INT_MAX, 32)), Kind::Memory});
     return cases;
 }
 
