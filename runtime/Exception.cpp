@@ -20,7 +20,10 @@ std::string UnknownExtension(std::string_view extension)
 
 std::string NotAnInteger(std::string_view text)
 {
-    return "'" + std::string(text) + "' is not a valid integer value";
+    std::string message = "'";
+    message += text;
+    message += "' is not a valid integer value";
+    return message;
 }
 
 std::string JpegError(int messageCode)
