@@ -238,13 +238,29 @@ std::array<std::uint32_t, 3> TBitmap::Masks() const
     return state_ && state_->header.hasMasks ? state_->header.masks : std::array<std::uint32_t, 3>{};
 }
 
+namespace {
+
+// Where row y (0 is the top row) starts in the store.
+std::size_t RowOffset(const TBitmapData& state, int y)
+{
+    const int row = state.topDown ? y : state.height - 1 - y;
+    return state.stride * static_cast<std::size_t>(row);
+}
+
+} // namespace
+
 const std::uint8_t* TBitmap::ScanLine(int y) const
 {
-    const int row = state_->topDown ? y : state_->height - 1 - y;
-    const std::size_t offset = state_->stride * static_cast<std::size_t>(row);
+    const std::size_t offset = RowOffset(*state_, y);
     if (offset >= state_->supplied)
         return state_->blankRow.Data();
     return state_->pixels.Data() + offset;
+}
+
+std::size_t TBitmap::SuppliedBytes(int y) const
+{
+    const std::size_t offset = RowOffset(*state_, y);
+    return offset >= state_->supplied ? 0 : std::min(state_->stride, state_->supplied - offset);
 }
 
 bool TBitmap::IsBGR24() const

@@ -55,6 +55,9 @@ public:
     // Row y of the store (0 is the top row of the picture), in the store's
     // own layout.
     const std::uint8_t* ScanLine(int y) const;
+    // How many bytes at the front of row y the file supplied; the rest of
+    // the row is zero, and need not be read.
+    std::size_t SuppliedBytes(int y) const;
     // True when the store already holds 24-bit blue-green-red rows, so the
     // bitmap can serve as its own 24-bit working copy.
     bool IsBGR24() const;

@@ -96,21 +96,38 @@ TPixelImage SampleMonochrome(const TBitmap& bitmap, int width, int height)
 
     // For each band of source rows: which columns hold a 1 somewhere (OR of
     // the rows) and which hold a 0 somewhere (AND of the rows, inverted).
+    // Only the bytes that the file supplied are read: beyond them the rows
+    // of a short file are zero, and a few bytes may claim rows of hundreds
+    // of megabytes.
     const std::size_t rowBytes = (static_cast<std::size_t>(bitmap.Width()) + 7) / 8;
-    std::vector<std::uint8_t> ones(rowBytes), allOnes(rowBytes);
+    std::vector<std::uint8_t> ones, allOnes;
     for (int y = 0; y < height; ++y) {
         int firstRow, lastRow;
         SourceRange(y, bitmap.Height(), height, firstRow, lastRow);
-        std::fill(ones.begin(), ones.end(), std::uint8_t{0});
-        std::fill(allOnes.begin(), allOnes.end(), std::uint8_t{0xFF});
+        std::size_t read = 0; // the most bytes any row of the band supplies
         for (int row = firstRow; row < lastRow; ++row)
-            FoldRow(bitmap.ScanLine(row), ones.data(), allOnes.data(), rowBytes);
+            read = std::max(read, std::min(rowBytes, bitmap.SuppliedBytes(row)));
+        if (ones.size() < read) {
+            ones.resize(read);
+            allOnes.resize(read);
+        }
+        std::fill_n(ones.begin(), read, std::uint8_t{0});
+        std::fill_n(allOnes.begin(), read, std::uint8_t{0xFF});
+        for (int row = firstRow; row < lastRow; ++row) {
+            const std::size_t supplied = std::min(rowBytes, bitmap.SuppliedBytes(row));
+            FoldRow(bitmap.ScanLine(row), ones.data(), allOnes.data(), supplied);
+            std::fill(allOnes.begin() + static_cast<std::ptrdiff_t>(supplied),
+                      allOnes.begin() + static_cast<std::ptrdiff_t>(read), std::uint8_t{0});
+        }
+        const std::int64_t readBits = static_cast<std::int64_t>(read) * 8;
         std::uint8_t* out = image.Row(y);
         for (int x = 0; x < width; ++x, out += 4) {
             int first, last;
             SourceRange(x, bitmap.Width(), width, first, last);
-            const bool anyOne = AnyBit(ones, first, last, true);
-            const bool anyZero = AnyBit(allOnes, first, last, false);
+            // Past readBits every row of the band is zero.
+            const int end = static_cast<int>(std::min<std::int64_t>(last, readBits));
+            const bool anyOne = first < end && AnyBit(ones, first, end, true);
+            const bool anyZero = last > readBits || (first < end && AnyBit(allOnes, first, end, false));
             const TRGBQuad& c = anyOne && anyZero ? both : anyOne ? one : zero;
             out[0] = c.blue;
             out[1] = c.green;

@@ -6,10 +6,13 @@
 
 #include "tests/robustness/ChildProcess.h"
 
+#include "imaging/Bitmap.h"
 #include "imaging/Convert.h"
 #include "imaging/JPEGImage.h"
+#include "imaging/JpegEncoder.h"
 #include "imaging/Picture.h"
 #include "runtime/Exception.h"
+#include "runtime/Stream.h"
 #include "tests/support/IconWriter.h"
 #include "tests/support/MetafileWriter.h"
 #include "tests/support/RecordingCanvas.h"
@@ -324,6 +327,7 @@ std::vector<PreviewCase> HostilePreviews()
         {"a bitmap of 50331648 x 30 pixels of 16 bits in 60 bytes", "bmp", Claim(50331648, 30, 16)},
         {"a bitmap of 65500 x 65500 pixels of 1 bit", "bmp", Claim(65500, 65500, 1)},
         {"a bitmap of 65500 x 65500 pixels of 24 bits", "bmp", Claim(65500, 65500, 24)},
+        {"a bitmap of 2147483647 x 12 pixels of 1 bit", "bmp", Claim(2147483647, 12, 1)},
         {"an icon directory of 65535 entries in one", "ico", manyEntries},
         {"an icon entry of 4 GiB", "ico", hugeEntry},
         {"an icon PNG claiming 2^31 - 1 pixels square", "ico", IconWithPngClaiming(0x7FFFFFFF, 0x7FFFFFFF)},
@@ -379,5 +383,63 @@ TEST(ResourceBounds, HostilePreviewsAreDrawnOrRefusedWithinBoundedMemory)
         EXPECT_TRUE(std::regex_match(preview.output, ownOutcome)) << preview.output;
         // The largest buffer a preview may hold is the JPEG decoder's 256 MiB.
         EXPECT_LT(preview.peakResidentKiB, 256 * 1024 + kRefusalPeakKiB) << preview.Describe();
+    }
+}
+
+namespace {
+
+TBitmap Loaded(const Bytes& file)
+{
+    TBitmap bitmap;
+    TMemoryStream stream(file);
+    bitmap.LoadFromStream(stream);
+    return bitmap;
+}
+
+Bytes PreviewOf(TBitmap& bitmap)
+{
+    RecordingCanvas canvas;
+    bitmap.Draw(canvas, TRect{0, 0, 113, 113});
+    return canvas.images.empty() ? Bytes{} : canvas.images.front().image.bgra;
+}
+
+} // namespace
+
+// What a short file leaves out is zero, and the reader never reads it: the
+// preview and the JPEG of a short file are those of the same file padded
+// with zero bytes to its full length, wherever it ends.
+TEST(ResourceBounds, AShortFileIsShownAndConvertedAsItsZeroPaddedWhole)
+{
+    const auto layout = [](int width, int height, int bitCount) {
+        BmpSpec spec;
+        spec.width = width;
+        spec.height = height;
+        spec.bitCount = bitCount;
+        if (bitCount <= 8)
+            for (int i = 0; i < (1 << bitCount); ++i)
+                spec.colorTable.push_back({static_cast<std::uint8_t>(i * 37), static_cast<std::uint8_t>(255 - i), 90});
+        spec.pixels = PackRows(width, std::abs(height), bitCount, height < 0, [](int x, int y) {
+            return static_cast<std::uint32_t>((x * 7 + y * 13) ^ (x * y)) & 0xFFFFFF;
+        });
+        return spec;
+    };
+    const BmpSpec layouts[] = {
+        layout(300, 200, 1), layout(300, -200, 1), layout(1000, 50, 1), layout(37, 500, 1), layout(250, 130, 24),
+        layout(250, -130, 8),
+    };
+    for (const BmpSpec& spec : layouts) {
+        const Bytes whole = WriteBmp(spec);
+        const std::size_t pixelStart = whole.size() - spec.pixels.size();
+        for (const double kept : {0.0, 0.013, 0.31, 0.5, 0.77, 0.97}) {
+            SCOPED_TRACE(std::to_string(spec.bitCount) + " bits, " + std::to_string(spec.width) + " x " +
+                         std::to_string(spec.height) + ", " + std::to_string(kept) + " of the pixels");
+            const std::size_t end = pixelStart + static_cast<std::size_t>(kept * double(spec.pixels.size()));
+            const Bytes shortFile(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(end));
+            Bytes padded = shortFile;
+            padded.resize(whole.size(), 0);
+            TBitmap fromShort = Loaded(shortFile), fromPadded = Loaded(padded);
+            EXPECT_EQ(PreviewOf(fromShort), PreviewOf(fromPadded));
+            EXPECT_EQ(EncodeProgressiveJpeg(fromShort, 90), EncodeProgressiveJpeg(fromPadded, 90));
+        }
     }
 }
