@@ -257,6 +257,16 @@ const std::uint8_t* TBitmap::ScanLine(int y) const
     return state_->pixels.Data() + offset;
 }
 
+std::pair<int, int> TBitmap::SuppliedRows() const
+{
+    if (!state_ || state_->stride == 0)
+        return {0, 0};
+    const auto rows = static_cast<int>(std::min<std::size_t>(
+        (state_->supplied + state_->stride - 1) / state_->stride, static_cast<std::size_t>(state_->height)));
+    // Bottom-up, the store starts with the bottom row.
+    return state_->topDown ? std::pair{0, rows} : std::pair{state_->height - rows, state_->height};
+}
+
 std::size_t TBitmap::SuppliedBytes(int y) const
 {
     const std::size_t offset = RowOffset(*state_, y);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 
 namespace ruvelt {
 
@@ -55,8 +56,10 @@ public:
     // Row y of the store (0 is the top row of the picture), in the store's
     // own layout.
     const std::uint8_t* ScanLine(int y) const;
-    // How many bytes at the front of row y the file supplied; the rest of
-    // the row is zero, and need not be read.
+    // The rows that hold bytes of the file, first to last - 1 (0 is the top
+    // row), and how many bytes at the front of row y it supplied. The other
+    // rows, and the rest of a row, are zero and need not be read.
+    std::pair<int, int> SuppliedRows() const;
     std::size_t SuppliedBytes(int y) const;
     // True when the store already holds 24-bit blue-green-red rows, so the
     // bitmap can serve as its own 24-bit working copy.

@@ -100,12 +100,16 @@ TPixelImage SampleMonochrome(const TBitmap& bitmap, int width, int height)
     // of a short file are zero, and a few bytes may claim rows of hundreds
     // of megabytes.
     const std::size_t rowBytes = (static_cast<std::size_t>(bitmap.Width()) + 7) / 8;
+    const auto [dataFirst, dataLast] = bitmap.SuppliedRows();
     std::vector<std::uint8_t> ones, allOnes;
     for (int y = 0; y < height; ++y) {
         int firstRow, lastRow;
         SourceRange(y, bitmap.Height(), height, firstRow, lastRow);
+        // The band's rows that hold data; the others are zero throughout.
+        const int from = std::max(firstRow, dataFirst), to = std::max(from, std::min(lastRow, dataLast));
+        const bool blankRows = to - from < lastRow - firstRow;
         std::size_t read = 0; // the most bytes any row of the band supplies
-        for (int row = firstRow; row < lastRow; ++row)
+        for (int row = from; row < to; ++row)
             read = std::max(read, std::min(rowBytes, bitmap.SuppliedBytes(row)));
         if (ones.size() < read) {
             ones.resize(read);
@@ -113,12 +117,14 @@ TPixelImage SampleMonochrome(const TBitmap& bitmap, int width, int height)
         }
         std::fill_n(ones.begin(), read, std::uint8_t{0});
         std::fill_n(allOnes.begin(), read, std::uint8_t{0xFF});
-        for (int row = firstRow; row < lastRow; ++row) {
+        for (int row = from; row < to; ++row) {
             const std::size_t supplied = std::min(rowBytes, bitmap.SuppliedBytes(row));
             FoldRow(bitmap.ScanLine(row), ones.data(), allOnes.data(), supplied);
             std::fill(allOnes.begin() + static_cast<std::ptrdiff_t>(supplied),
                       allOnes.begin() + static_cast<std::ptrdiff_t>(read), std::uint8_t{0});
         }
+        if (blankRows)
+            std::fill_n(allOnes.begin(), read, std::uint8_t{0});
         const std::int64_t readBits = static_cast<std::int64_t>(read) * 8;
         std::uint8_t* out = image.Row(y);
         for (int x = 0; x < width; ++x, out += 4) {
