@@ -7,6 +7,7 @@
 
 #include "runtime/Exception.h"
 #include "tests/imaging/BitmapTestSupport.h"
+#include "tests/support/Sanitizer.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +20,7 @@
 // also marks every byte of a freed block, which for the pictures of
 // gigabytes below costs seconds and gigabytes of shadow memory each: there
 // they fail as out of memory instead, after the same size arithmetic.
-#if defined(__SANITIZE_ADDRESS__)
-#define RUVELT_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define RUVELT_TEST_ASAN 1
-#endif
-#endif
-#ifdef RUVELT_TEST_ASAN
+#if RUVELT_ADDRESS_SANITIZER
 extern "C" const char* __asan_default_options()
 {
     return "allocator_may_return_null=1:max_allocation_size_mb=1024";

@@ -5,6 +5,7 @@
 #include "imaging/JpegEncoder.h"
 
 #include "runtime/Exception.h"
+#include "tests/support/Sanitizer.h"
 
 #include <gtest/gtest.h>
 
@@ -99,20 +100,9 @@ TEST(JpegEncoderMemory, ACompressedStreamThatCannotGrowFailsAsAMemoryStream)
     }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define RUVELT_ADDRESS_LIMIT_WORKS 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define RUVELT_ADDRESS_LIMIT_WORKS 0
-#endif
-#endif
-#ifndef RUVELT_ADDRESS_LIMIT_WORKS
-#define RUVELT_ADDRESS_LIMIT_WORKS 1
-#endif
-
 TEST(JpegEncoderMemoryDeathTest, LibjpegOutOfMemoryIsOutOfMemory)
 {
-    if (!RUVELT_ADDRESS_LIMIT_WORKS)
+    if (test::kAddressSanitizer)
         GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
     // A progressive encoding holds the coefficients of the whole picture,
     // here about 1.2 GB, which the limit leaves no room for.

@@ -1,4 +1,5 @@
 #include "tests/robustness/ChildProcess.h"
+#include "tests/support/Sanitizer.h"
 
 #include <cerrno>
 #include <chrono>
@@ -15,18 +16,6 @@
 namespace ruvelt::test {
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 void EnterChild(int outputFd, const ChildLimits& limits)
 {

@@ -4,6 +4,7 @@
 // which the window is as usable as before and holds no more memory.
 
 #include "imaging/Convert.h"
+#include "tests/support/Sanitizer.h"
 #include "tests/support/TempDir.h"
 #include "tests/ui/MainWindowTest.h"
 
@@ -20,6 +21,7 @@ namespace ruvelt::test {
 namespace {
 
 namespace fs = std::filesystem;
+
 
 const Bytes Old{'o', 'l', 'd'};
 
@@ -172,7 +174,9 @@ TEST_F(WindowFaultsTest, FiftyFailuresInARowLeaveTheWindowUsableAndItsMemoryWher
               << " KiB\n";
     RecordProperty("ResidentKiBBefore", static_cast<int>(before));
     RecordProperty("ResidentKiBAfter", static_cast<int>(after));
-    EXPECT_LT(after - before, 8 * 1024) << "the window kept memory from its failed commands";
+    // Under AddressSanitizer resident memory says nothing; its leak checker looks instead.
+    if (!kAddressSanitizer)
+        EXPECT_LT(after - before, 8 * 1024) << "the window kept memory from its failed commands";
 
     ExpectReady();
     const std::string target = folder_.File("photo.jpg");
