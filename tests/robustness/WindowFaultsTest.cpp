@@ -175,8 +175,9 @@ TEST_F(WindowFaultsTest, FiftyFailuresInARowLeaveTheWindowUsableAndItsMemoryWher
     RecordProperty("ResidentKiBBefore", static_cast<int>(before));
     RecordProperty("ResidentKiBAfter", static_cast<int>(after));
     // Under AddressSanitizer resident memory says nothing; its leak checker looks instead.
-    if (!kAddressSanitizer)
+    if (!kAddressSanitizer) {
         EXPECT_LT(after - before, 8 * 1024) << "the window kept memory from its failed commands";
+    }
 
     ExpectReady();
     const std::string target = folder_.File("photo.jpg");
