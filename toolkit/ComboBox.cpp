@@ -8,18 +8,18 @@ namespace ruvelt {
 
 namespace {
 
-// List rows of a fixed height.
+// List rows as high as the box's ItemHeight.
 class RowDelegate final : public QStyledItemDelegate {
 public:
-    RowDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
+    explicit RowDelegate(TComboBox* box) : QStyledItemDelegate(box), box_(box) {}
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
+        return {QStyledItemDelegate::sizeHint(option, index).width(), box_->ItemHeight()};
     }
 
 private:
-    int height_;
+    const TComboBox* box_;
 };
 
 } // namespace
@@ -66,8 +66,11 @@ void TComboBox::SetMaxLength(int length)
 
 void TComboBox::SetItemHeight(int height)
 {
-    itemHeight_ = height;
-    setItemDelegate(new RowDelegate(height, this));
+    // The first height replaces the list's own row delegate; later ones,
+    // as when the form scales, are read by it.
+    if (itemHeight_ == 0 && height > 0)
+        setItemDelegate(new RowDelegate(this));
+    itemHeight_ = height > 0 ? height : itemHeight_;
 }
 
 void TComboBox::SetText(const QString& text)

@@ -59,6 +59,10 @@ void TForm::ScaleToScreen()
         if (rescale) {
             const QRect g = control->geometry();
             control->setGeometry(scale(g.x()), scale(g.y()), scale(g.width()), scale(g.height()));
+            // A list's row height is a design size too.
+            const QVariant itemHeight = control->property("ItemHeight");
+            if (itemHeight.isValid() && itemHeight.toInt() > 0)
+                control->setProperty("ItemHeight", scale(itemHeight.toInt()));
         }
     }
     if (rescale)

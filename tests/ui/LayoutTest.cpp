@@ -3,6 +3,7 @@
 #include "tests/ui/MainWindowTest.h"
 #include "toolkit/Fonts.h"
 
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
@@ -136,6 +137,7 @@ TEST_F(LayoutTest, TheQualityBoxOffersItsTwentyOneEntriesEightAtATime)
     EXPECT_EQ(Form1->ComboBox1->maxVisibleItems(), 8);
     EXPECT_EQ(Form1->ComboBox1->MaxLength(), 3);
     EXPECT_EQ(Form1->ComboBox1->ItemHeight(), 13);
+    EXPECT_EQ(Form1->ComboBox1->view()->sizeHintForRow(0), 13) << "the rows of the list";
     EXPECT_TRUE(Form1->ComboBox1->isEditable());
 }
 

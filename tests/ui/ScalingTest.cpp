@@ -6,6 +6,7 @@
 #include "tests/ui/MainWindowTest.h"
 #include "toolkit/Fonts.h"
 
+#include <QAbstractItemView>
 #include <QScreen>
 
 namespace ruvelt::test {
@@ -43,6 +44,8 @@ TEST_F(ScalingTest, TheLayoutsFollowTheWindowFontsTextHeight)
         EXPECT_EQ(control->geometry(), QRect(scaled(designed.x()), scaled(designed.y()), scaled(designed.width()),
                                              scaled(designed.height())))
             << control->objectName().toStdString();
+    EXPECT_EQ(Form1->ComboBox1->ItemHeight(), scaled(13));
+    EXPECT_EQ(Form1->ComboBox1->view()->sizeHintForRow(0), scaled(13)) << "the rows of the list";
     for (const QPoint at : {Form1->Label2->pos(), Form1->Label1->pos()})
         EXPECT_EQ(at.y(), scaled(145));
     // The labels' own 12-point font: 16 pixels at 96 dpi, 20 at 120, then
