@@ -5,8 +5,10 @@
 # do without: they check more, and fortified libc calls hide accesses from
 # AddressSanitizer.
 option(RUVELT_HARDEN "Build with the distribution's hardening flags" ON)
+set(RUVELT_HARDENED OFF)
 if(RUVELT_HARDEN AND NOT RUVELT_SANITIZE AND NOT RUVELT_FUZZ
    AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  set(RUVELT_HARDENED ON)
   set(CMAKE_POSITION_INDEPENDENT_CODE ON)
   include(CheckPIESupported)
   check_pie_supported()

@@ -99,9 +99,9 @@ if builds ruvelt; then
     "$root/usr/share/metainfo/org.example.Ruvelt.metainfo.xml"
 fi
 validate "lintian" lintian --fail-on error --tag-display-limit 0 "$deb"
-# The binaries carry the distribution's hardening: lintian names each
-# missing piece in an informational tag.
-if command -v lintian >/dev/null; then
+# A hardened build's binaries carry the distribution's hardening: lintian
+# names each missing piece in an informational tag.
+if [ "${RUVELT_HARDENED:-0}" = 1 ] && command -v lintian >/dev/null; then
   hardening=$(lintian --display-info --tag-display-limit 0 "$deb" 2>/dev/null | grep -E '^[EWI]: [^ ]+ hardening-' || true)
   [ -z "$hardening" ] || fail "binaries lack hardening: $hardening"
 fi
