@@ -63,6 +63,8 @@ def main():
     same = {name: (flag, int(bmp), int(jpg)) for name, flag, bmp, jpg in facts['bytes']}
     load_before = facts['load_before'][0][0]
     load_after = facts['load_after'][0][0]
+    build_type, harden = (facts['build'][0] + ['', ''])[:2] if 'build' in facts else ('', '')
+    hardening = 'with' if harden.upper() in ('ON', 'TRUE', '1', 'YES') else 'without'
 
     def ratio(name, ours, rival):
         return t[name][ours][0] / t[name][rival][0]
@@ -120,7 +122,8 @@ def main():
     p(f'Made by `bench/run` on {datetime.date.today().isoformat()}: {nproc} processors, {cpu}, '
       f'{os.sysconf("SC_PHYS_PAGES") * os.sysconf("SC_PAGE_SIZE") / 2**30:.0f} GiB, Linux {platform.release()}. '
       f'Load average {load_before} at the start, {load_after} at the end: the machine is shared, so every '
-      'ratio compares programs measured side by side in one hyperfine run.\n')
+      'ratio compares programs measured side by side in one hyperfine run. '
+      f'Build: {build_type or "as configured"}, {hardening} the hardening flags.\n')
     p('Reproduce everything with one command: `bench/run [WORK_FOLDER]` (it installs what is missing, builds, '
       'makes the pictures, checks the bytes, measures and rewrites this file; `RUNS=N` for more runs, '
       '`RUVELT_BUILD_DIR` for another build tree).\n')
