@@ -7,6 +7,7 @@
 
 #include "runtime/Exception.h"
 #include "tests/imaging/BitmapTestSupport.h"
+#include "tests/support/Process.h"
 #include "tests/support/Sanitizer.h"
 
 #include <gtest/gtest.h>
@@ -33,21 +34,6 @@ using namespace ruvelt::test;
 namespace {
 
 constexpr Rgb Black{0, 0, 0};
-
-long ResidentKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            long kib = 0;
-            status >> kib;
-            return kib;
-        }
-        status.ignore(1 << 20, '\n');
-    }
-    return 0;
-}
 
 Rgb Color(int i)
 {

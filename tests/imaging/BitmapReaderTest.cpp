@@ -76,7 +76,7 @@ void AddBothOrders(std::vector<ReaderCase>& cases, const std::string& name, BmpS
     }
 }
 
-BmpSpec Spec(int width, int height, int bitCount)
+BmpSpec Plan(int width, int height, int bitCount)
 {
     BmpSpec plan;
     plan.width = width;
@@ -96,20 +96,20 @@ void AddIndexedCases(std::vector<ReaderCase>& cases)
         {8, 5, 4, [](int x, int y) { return std::uint32_t((x * 41 + y * 17) % 256); }},
     };
     for (const Depth& d : depths) {
-        BmpSpec plan = Spec(d.width, d.height, d.bits);
+        BmpSpec plan = Plan(d.width, d.height, d.bits);
         plan.colorTable = ColorTable(1 << d.bits);
         AddBothOrders(cases, std::to_string(d.bits) + "-bit", plan, d.index,
                       [index = d.index](int x, int y) { return EntryColor(int(index(x, y))); });
     }
 
-    BmpSpec os2 = Spec(5, 3, 8);
+    BmpSpec os2 = Plan(5, 3, 8);
     os2.headerSize = 12;
     os2.colorTable = ColorTable(256);
     os2.pixels = PackRows(5, 3, 8, false, [](int x, int y) { return std::uint32_t(x * 50 + y); });
     cases.push_back({"OS/2 8-bit with 3-byte entries", WriteBmp(os2), 5, 3,
                      [](int x, int y) { return EntryColor(x * 50 + y); }, 8});
 
-    BmpSpec gap = Spec(3, 2, 8);
+    BmpSpec gap = Plan(3, 2, 8);
     gap.colorTable = ColorTable(256);
     gap.gapBeforePixels = 6;
     gap.pixels = PackRows(3, 2, 8, false, [](int x, int y) { return std::uint32_t(x + 3 * y); });
@@ -117,7 +117,7 @@ void AddIndexedCases(std::vector<ReaderCase>& cases)
                      [](int x, int y) { return EntryColor(x + 3 * y); }, 8});
 
     // Indexes past the entries that the table holds come out black.
-    BmpSpec few = Spec(8, 1, 8);
+    BmpSpec few = Plan(8, 1, 8);
     few.colorTable = ColorTable(4);
     few.colorsUsed = 4;
     few.pixels = PackRows(8, 1, 8, false, [](int x, int) { return std::uint32_t(x); });
@@ -127,9 +127,9 @@ void AddIndexedCases(std::vector<ReaderCase>& cases)
 
 void AddDirectCases(std::vector<ReaderCase>& cases)
 {
-    AddBothOrders(cases, "24-bit", Spec(5, 3, 24), [](int x, int y) { return Packed(Direct(x, y)); }, Direct);
+    AddBothOrders(cases, "24-bit", Plan(5, 3, 24), [](int x, int y) { return Packed(Direct(x, y)); }, Direct);
     AddBothOrders(
-        cases, "32-bit, fourth byte ignored", Spec(3, 3, 32),
+        cases, "32-bit, fourth byte ignored", Plan(3, 3, 32),
         [](int x, int y) { return 0xAB000000u | Packed(Direct(x, y)); }, Direct);
 
     // Bit 15 of a 5-5-5 pixel is unused.
@@ -137,14 +137,14 @@ void AddDirectCases(std::vector<ReaderCase>& cases)
     auto g5 = [](int x, int y) { return unsigned(x * 3 + y * 5) & 31; };
     auto b5 = [](int x, int y) { return unsigned(x + y * 11) & 31; };
     AddBothOrders(
-        cases, "16-bit 5-5-5", Spec(5, 3, 16),
+        cases, "16-bit 5-5-5", Plan(5, 3, 16),
         [=](int x, int y) { return (x & 1) << 15 | r5(x, y) << 10 | g5(x, y) << 5 | b5(x, y); },
         [=](int x, int y) { return Rgb{Widen5(r5(x, y)), Widen5(g5(x, y)), Widen5(b5(x, y))}; });
 
     auto g6 = [](int x, int y) { return unsigned(x * 13 + y * 9) & 63; };
     auto value565 = [=](int x, int y) { return r5(x, y) << 11 | g6(x, y) << 5 | b5(x, y); };
     auto expected565 = [=](int x, int y) { return Rgb{Widen5(r5(x, y)), Widen6(g6(x, y)), Widen5(b5(x, y))}; };
-    BmpSpec after = Spec(5, 3, 16);
+    BmpSpec after = Plan(5, 3, 16);
     after.compression = BI_BITFIELDS;
     after.masks = {{0xF800, 0x07E0, 0x001F}};
     AddBothOrders(cases, "16-bit 5-6-5, masks after a 40-byte header", after, value565, expected565);
@@ -160,7 +160,7 @@ void AddDirectCases(std::vector<ReaderCase>& cases)
     auto r10 = [](int x, int y) { return unsigned(x * 300 + y * 7) & 1023; };
     auto g10 = [](int x, int y) { return unsigned(x * 5 + y * 400) & 1023; };
     auto b10 = [](int x, int y) { return unsigned(x * 77 + y * 123) & 1023; };
-    BmpSpec wide = Spec(4, 3, 32);
+    BmpSpec wide = Plan(4, 3, 32);
     wide.compression = BI_BITFIELDS;
     wide.masks = {{0x3FF00000, 0x000FFC00, 0x000003FF}};
     AddBothOrders(
@@ -170,7 +170,7 @@ void AddDirectCases(std::vector<ReaderCase>& cases)
             return Rgb{std::uint8_t(r10(x, y) >> 2), std::uint8_t(g10(x, y) >> 2), std::uint8_t(b10(x, y) >> 2)};
         });
 
-    BmpSpec v4 = Spec(3, 2, 32);
+    BmpSpec v4 = Plan(3, 2, 32);
     v4.headerSize = 108;
     v4.compression = BI_BITFIELDS;
     v4.masks = {{0x00FF0000, 0x0000FF00, 0x000000FF}};
@@ -179,7 +179,7 @@ void AddDirectCases(std::vector<ReaderCase>& cases)
         [](int x, int y) { return 0x55000000u | Packed(Direct(x, y)); }, Direct);
 
     // The file holds the bottom half of the rows; the top half stays black.
-    BmpSpec shortFile = Spec(4, 6, 24);
+    BmpSpec shortFile = Plan(4, 6, 24);
     shortFile.pixels = PackRows(4, 6, 24, false, [](int x, int y) { return Packed(Direct(x, y)); });
     shortFile.pixels.resize(shortFile.pixels.size() / 2);
     cases.push_back({"24-bit bottom-up missing its second half", WriteBmp(shortFile), 4, 6,
@@ -238,7 +238,7 @@ void AddRunLengthCases(std::vector<ReaderCase>& cases)
         {"RLE4", 4, BI_RLE4, rle4, picture4, false},
     };
     for (const Rle& r : rles) {
-        BmpSpec plan = Spec(int(r.picture[0].size()), int(r.picture.size()), r.bits);
+        BmpSpec plan = Plan(int(r.picture[0].size()), int(r.picture.size()), r.bits);
         plan.compression = r.compression;
         plan.colorTable = ColorTable(1 << r.bits);
         plan.pixels = r.data;
@@ -302,7 +302,7 @@ TEST(BitmapReader, StoreLayoutMatchesTheRowsItServes)
 
 TEST(BitmapReader, KeepsTheHeaderAsRead)
 {
-    BmpSpec plan = Spec(2, -2, 16);
+    BmpSpec plan = Plan(2, -2, 16);
     plan.compression = BI_BITFIELDS;
     plan.masks = {{0xF800, 0x07E0, 0x001F}};
     plan.pixels = PackRows(2, 2, 16, true, [](int, int) { return 0u; });
@@ -312,7 +312,7 @@ TEST(BitmapReader, KeepsTheHeaderAsRead)
     EXPECT_TRUE(fields.TopDown());
     EXPECT_EQ(fields.Masks(), (std::array<std::uint32_t, 3>{0xF800, 0x07E0, 0x001F}));
 
-    BmpSpec rle = Spec(2, 1, 4);
+    BmpSpec rle = Plan(2, 1, 4);
     rle.compression = BI_RLE4;
     rle.colorTable = ColorTable(3);
     rle.colorsUsed = 3;

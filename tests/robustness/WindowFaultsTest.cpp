@@ -4,6 +4,7 @@
 // which the window is as usable as before and holds no more memory.
 
 #include "imaging/Convert.h"
+#include "tests/support/Process.h"
 #include "tests/support/Sanitizer.h"
 #include "tests/support/TempDir.h"
 #include "tests/ui/MainWindowTest.h"
@@ -28,21 +29,6 @@ const Bytes Old{'o', 'l', 'd'};
 Rgb Pixel(int x, int y)
 {
     return {static_cast<std::uint8_t>(x * 9), static_cast<std::uint8_t>(y * 11), 60};
-}
-
-long ResidentKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            long kib = 0;
-            status >> kib;
-            return kib;
-        }
-        status.ignore(1 << 20, '\n');
-    }
-    return 0;
 }
 
 class WindowFaultsTest : public MainWindowTest {

@@ -3,6 +3,7 @@
 #include "tests/support/TempDir.h"
 
 #include <cerrno>
+#include <fstream>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -101,6 +102,21 @@ ProgramResult RunProgramWithTerminalStderr(const std::vector<std::string>& argv)
     result.exitCode = Wait(pid);
     result.out = AsText(ReadFileBytes(out));
     return result;
+}
+
+long ResidentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            long kib = 0;
+            status >> kib;
+            return kib;
+        }
+        status.ignore(1 << 20, '\n');
+    }
+    return 0;
 }
 
 } // namespace ruvelt::test

@@ -19,4 +19,7 @@ ProgramResult RunProgram(const std::vector<std::string>& argv);
 // output is collected in err as the terminal passes it on.
 ProgramResult RunProgramWithTerminalStderr(const std::vector<std::string>& argv);
 
+// This process's resident memory in KiB (VmRSS), 0 where it cannot be read.
+long ResidentKiB();
+
 } // namespace ruvelt::test
