@@ -3,11 +3,13 @@
 #include "cli/Failure.h"
 #include "imaging/Convert.h"
 #include "runtime/Exception.h"
+#include "runtime/FileWrite.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
@@ -103,7 +105,11 @@ public:
     }
 
     std::size_t JobCount() const { return jobs_.size(); }
-    bool Finish() { return progress_.Finish(); }
+    bool Finish()
+    {
+        targets_.Commit();
+        return progress_.Finish();
+    }
 
 private:
     // Two sources of one name in different folders would write the same
@@ -122,12 +128,25 @@ private:
         }
     }
 
+    // The target counts as done when its group has committed it.
     void ConvertOne(const Job& job)
     {
         try {
-            ConvertBitmapFile(job.source, options_.qualityText, job.target);
+            ConvertBitmapFile(job.source, options_.qualityText, job.target, targets_,
+                              [this, &job](std::exception_ptr failure) { Committed(job, failure); });
         } catch (...) {
             Fail(job.source, CurrentFailureText());
+        }
+    }
+
+    void Committed(const Job& job, std::exception_ptr failure)
+    {
+        if (failure) {
+            try {
+                std::rethrow_exception(failure);
+            } catch (...) {
+                Fail(job.source, CurrentFailureText());
+            }
             return;
         }
         std::error_code ignored;
@@ -144,6 +163,8 @@ private:
     Progress progress_;
     std::vector<Job> jobs_;
     std::atomic<std::size_t> next_{0};
+    // After progress_, which its reports reach, so that it goes first.
+    TargetGroup targets_;
 };
 
 unsigned WorkerCount(const Options& options, std::size_t jobCount)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "runtime/FileWrite.h"
+
 #include <string>
 #include <string_view>
 
@@ -12,5 +14,11 @@ namespace ruvelt {
 // and then no target has been created or changed.
 void ConvertBitmapFile(const std::string& sourceFileName, std::string_view qualityText,
                        const std::string& targetFileName);
+
+// The same for one target of a batch: the stream is written into group, and
+// the target takes its place when the group commits, which done reports. A
+// failure up to the writing is thrown at once.
+void ConvertBitmapFile(const std::string& sourceFileName, std::string_view qualityText,
+                       const std::string& targetFileName, TargetGroup& group, TargetGroup::Done done);
 
 } // namespace ruvelt

@@ -1,0 +1,510 @@
+// The stages of writing a target on Linux and other POSIX systems.
+//
+// A new file is made unnamed (O_TMPFILE) where the file system allows it
+// (ext4, xfs, btrfs, f2fs, tmpfs), so a crash before it is named leaves
+// nothing behind; it gets a name only in Publish: straight the target's name
+// when there was no target, otherwise a temporary name that the rename
+// replaces at once. Elsewhere it is a named temporary file from the start.
+// Both names are ".ruvelt-PID-N-TICK.tmp" in the target's folder.
+
+#include "runtime/FileWriteSystem.h"
+
+#include "runtime/Exception.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace ruvelt::filewrite {
+
+namespace {
+
+[[noreturn]] void ThrowCannotCreate(const std::string& fileName)
+{
+    throw EFCreateError(messages::CannotCreateFile(fileName));
+}
+
+[[noreturn]] void ThrowWriteError()
+{
+    throw EWriteError(std::string(messages::StreamWrite));
+}
+
+// Closes the descriptor on every path.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept
+    {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int Get() const { return fd_; }
+    // Closes now; a failed close can be the first report of a full disk.
+    bool Close()
+    {
+        const int fd = std::exchange(fd_, -1);
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+void WriteAll(int fd, std::span<const std::uint8_t> data)
+{
+    while (!data.empty()) {
+        const ssize_t written = ::write(fd, data.data(), data.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            ThrowWriteError();
+        data = data.subspan(static_cast<std::size_t>(written));
+    }
+}
+
+void SyncDescriptor(int fd)
+{
+    if (::fsync(fd) != 0)
+        ThrowWriteError();
+}
+
+// The folder that holds fileName, as a prefix ending in "/" (empty for the
+// current folder).
+std::string FolderPrefix(const std::string& fileName)
+{
+    const auto slash = fileName.rfind('/');
+    return slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
+}
+
+std::string FolderOf(const std::string& fileName)
+{
+    const std::string prefix = FolderPrefix(fileName);
+    return prefix.empty() ? std::string(".") : prefix;
+}
+
+std::string TemporaryName(const std::string& folderPrefix)
+{
+    static std::atomic<unsigned> counter{0};
+    const auto tick = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, ".ruvelt-%ld-%u-%llx.tmp", static_cast<long>(::getpid()),
+                  counter.fetch_add(1), tick & 0xFFFFFF);
+    return folderPrefix + suffix;
+}
+
+// Retries with another temporary name while the name is taken; returns
+// what attempt returned last (false with errno set on failure).
+template <typename Attempt>
+bool WithFreshTemporaryName(const std::string& folderPrefix, std::string& name, Attempt attempt)
+{
+    for (int tries = 0; tries < 100; ++tries) {
+        name = TemporaryName(folderPrefix);
+        if (attempt(name))
+            return true;
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+// An unnamed file is named through /proc, the way that needs no privilege.
+bool UnnamedFilesCanBeNamed()
+{
+    static const bool procMounted = ::access("/proc/self/fd", X_OK) == 0;
+    return procMounted;
+}
+
+bool LinkUnnamed(int fd, const std::string& name)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// The new file for a target: unnamed where the system can, else by a
+// temporary name (returned in temporaryName). Invalid descriptor and errno
+// on failure.
+Descriptor CreateNewFile(const std::string& targetPath, mode_t mode, std::string& temporaryName)
+{
+    temporaryName.clear();
+    if (UnnamedFilesCanBeNamed()) {
+        Descriptor unnamed(::open(FolderOf(targetPath).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+        // EOPNOTSUPP: the file system cannot; EISDIR: the kernel does not know O_TMPFILE.
+        if (unnamed.Get() >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+            return unnamed;
+    }
+    Descriptor named;
+    WithFreshTemporaryName(FolderPrefix(targetPath), temporaryName, [&](const std::string& name) {
+        named = Descriptor(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode));
+        return named.Get() >= 0;
+    });
+    if (named.Get() < 0)
+        temporaryName.clear();
+    return named;
+}
+
+// --- Extended attributes and access control lists ---------------------------
+// (Linux keeps a file's ACLs as the extended attributes system.posix_acl_*.)
+
+// The names, or nothing when they cannot be read. A file system without
+// extended attributes has none.
+std::vector<std::string> SplitNames(ssize_t size, const std::vector<char>& buffer)
+{
+    std::vector<std::string> names;
+    for (std::size_t at = 0; at < static_cast<std::size_t>(size);) {
+        std::string name(&buffer[at]);
+        at += name.size() + 1;
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
+template <typename List>
+std::optional<std::vector<std::string>> AttributeNames(List list)
+{
+    for (;;) {
+        const ssize_t needed = list(nullptr, 0);
+        if (needed < 0)
+            return errno == ENOTSUP ? std::optional(std::vector<std::string>{}) : std::nullopt;
+        std::vector<char> buffer(static_cast<std::size_t>(needed) + 1);
+        const ssize_t size = list(buffer.data(), buffer.size());
+        if (size >= 0)
+            return SplitNames(size, buffer);
+        if (errno != ERANGE) // ERANGE: an attribute was added meanwhile
+            return std::nullopt;
+    }
+}
+
+std::optional<std::vector<char>> AttributeValue(const std::string& path, const std::string& name)
+{
+    for (;;) {
+        const ssize_t needed = ::getxattr(path.c_str(), name.c_str(), nullptr, 0);
+        if (needed < 0)
+            return std::nullopt;
+        std::vector<char> value(static_cast<std::size_t>(needed));
+        const ssize_t size = ::getxattr(path.c_str(), name.c_str(), value.data(), value.size());
+        if (size >= 0) {
+            value.resize(static_cast<std::size_t>(size));
+            return value;
+        }
+        if (errno != ERANGE)
+            return std::nullopt;
+    }
+}
+
+bool IsAccessControlList(const std::string& name)
+{
+    return name.rfind("system.posix_acl_", 0) == 0;
+}
+
+// Gives the new file the old one's attributes, and drops an access control
+// list that it took from its folder's default where the old file had none.
+bool CopyExtendedAttributes(const std::string& oldPath, int newFile)
+{
+    const auto names = AttributeNames(
+        [&](char* buffer, std::size_t size) { return ::listxattr(oldPath.c_str(), buffer, size); });
+    const auto inherited =
+        AttributeNames([&](char* buffer, std::size_t size) { return ::flistxattr(newFile, buffer, size); });
+    if (!names || !inherited)
+        return false;
+    for (const std::string& name : *names) {
+        const auto value = AttributeValue(oldPath, name);
+        if (!value || ::fsetxattr(newFile, name.c_str(), value->data(), value->size(), 0) != 0)
+            return false;
+    }
+    for (const std::string& name : *inherited) {
+        if (IsAccessControlList(name) && std::find(names->begin(), names->end(), name) == names->end() &&
+            ::fremovexattr(newFile, name.c_str()) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Gives the new file everything of the old one that a rename would
+// otherwise drop; false when something cannot be given (another user's file,
+// a group the user is not in, attributes the user may not set).
+bool TakeOverAttributes(const struct stat& old, const std::string& oldPath, int newFile)
+{
+    struct stat mine {};
+    if (::fstat(newFile, &mine) != 0)
+        return false;
+    if ((mine.st_uid != old.st_uid || mine.st_gid != old.st_gid) && ::fchown(newFile, old.st_uid, old.st_gid) != 0)
+        return false;
+    // After the owner: a change of owner clears the set-user-ID bit.
+    if (::fchmod(newFile, old.st_mode & 07777) != 0)
+        return false;
+    return CopyExtendedAttributes(oldPath, newFile);
+}
+
+// --- The three kinds of staged target -----------------------------------------
+
+// A device or FIFO, already written; nothing to sync or name.
+class WrittenDevice final : public StagedTarget {
+public:
+    std::uint64_t FileSystem() const override { return 0; }
+    void Sync() override {}
+    void Publish() override {}
+    std::string ChangedFolder() const override { return {}; }
+    int Handle() const override { return -1; }
+};
+
+// The old file, written in place: it keeps its name, links, owner and
+// attributes.
+class InPlaceFile final : public StagedTarget {
+public:
+    InPlaceFile(Descriptor file, std::uint64_t device) : file_(std::move(file)), device_(device) {}
+    std::uint64_t FileSystem() const override { return device_; }
+    void Sync() override { SyncDescriptor(file_.Get()); }
+    void Publish() override {}
+    std::string ChangedFolder() const override { return {}; }
+    int Handle() const override { return file_.Get(); }
+
+private:
+    Descriptor file_;
+    std::uint64_t device_;
+};
+
+// A new file that takes the target's name when published.
+class NewFile final : public StagedTarget {
+public:
+    NewFile(std::string fileName, std::string path, bool replaces, Descriptor file, std::string temporaryName,
+            std::uint64_t device)
+        : fileName_(std::move(fileName)), path_(std::move(path)), replaces_(replaces), file_(std::move(file)),
+          temporaryName_(std::move(temporaryName)), device_(device)
+    {
+    }
+    ~NewFile() override
+    {
+        if (!temporaryName_.empty())
+            ::unlink(temporaryName_.c_str());
+    }
+
+    std::uint64_t FileSystem() const override { return device_; }
+    void Sync() override { SyncDescriptor(file_.Get()); }
+    std::string ChangedFolder() const override { return FolderOf(path_); }
+    int Handle() const override { return file_.Get(); }
+
+    void Publish() override
+    {
+        if (unnamed_ && !NameUnnamed())
+            ThrowCannotCreate(fileName_);
+        if (temporaryName_.empty())
+            return;
+        if (::rename(temporaryName_.c_str(), path_.c_str()) != 0)
+            ThrowCannotCreate(fileName_);
+        temporaryName_.clear();
+    }
+
+private:
+    // Names the unnamed file: straight the target's name where there was
+    // none (nothing is replaced, so nothing can be seen half done), else a
+    // temporary name for the rename.
+    bool NameUnnamed()
+    {
+        unnamed_ = false;
+        if (!replaces_ && LinkUnnamed(file_.Get(), path_))
+            return true;
+        if (!replaces_ && errno != EEXIST)
+            return false;
+        if (WithFreshTemporaryName(FolderPrefix(path_), temporaryName_,
+                                   [&](const std::string& name) { return LinkUnnamed(file_.Get(), name); }))
+            return true;
+        temporaryName_.clear();
+        return false;
+    }
+
+    std::string fileName_;
+    std::string path_;
+    bool replaces_;
+    Descriptor file_;
+    std::string temporaryName_;
+    bool unnamed_ = temporaryName_.empty();
+    std::uint64_t device_;
+};
+
+// --- Choosing and writing ---------------------------------------------------------
+
+// A device or FIFO is written where it stands. Opening must not wait for a
+// FIFO's reader; one without a reader cannot take the file.
+void WriteIntoDeviceOrFifo(const std::string& fileName, std::span<const std::uint8_t> data)
+{
+    Descriptor file(::open(fileName.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.Get() < 0)
+        ThrowCannotCreate(fileName);
+    const int flags = ::fcntl(file.Get(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) < 0)
+        ThrowCannotCreate(fileName);
+    WriteAll(file.Get(), data);
+    if (!file.Close())
+        ThrowWriteError();
+}
+
+// The name to replace: a symbolic link is followed, so that the file it
+// points to is replaced and the link stays.
+std::string ResolvedName(const std::string& fileName)
+{
+    struct stat link {};
+    if (::lstat(fileName.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+        return fileName;
+    char* resolved = ::realpath(fileName.c_str(), nullptr);
+    if (!resolved)
+        return fileName;
+    std::string name(resolved);
+    std::free(resolved);
+    return name;
+}
+
+// Cuts the file back to its old size after a failed reservation, which
+// frees what was reserved beyond its end. The old contents are untouched
+// either way.
+void TakeBack(int fd, off_t oldSize)
+{
+    [[maybe_unused]] const int ignored = ::ftruncate(fd, oldSize);
+}
+
+// Room for the whole new contents, before any old byte changes: blocks are
+// allocated for the full length without changing the file's size. Where the
+// file system cannot reserve, the part beyond the old end is written first,
+// and taken back if it does not fit.
+void ReserveInPlace(int fd, off_t oldSize, std::span<const std::uint8_t> data)
+{
+    const auto length = static_cast<off_t>(data.size());
+    if (length == 0 || ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length) == 0)
+        return;
+    if (errno != EOPNOTSUPP && errno != ENOSYS) {
+        TakeBack(fd, oldSize);
+        ThrowWriteError();
+    }
+    for (off_t at = oldSize; at < length;) {
+        const ssize_t written = ::pwrite(fd, data.data() + at, static_cast<std::size_t>(length - at), at);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            TakeBack(fd, oldSize);
+            ThrowWriteError();
+        }
+        at += written;
+    }
+}
+
+std::unique_ptr<StagedTarget> WriteInPlace(const std::string& fileName, const std::string& path,
+                                           const struct stat& old, std::span<const std::uint8_t> data)
+{
+    Descriptor file(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+    if (file.Get() < 0)
+        ThrowCannotCreate(fileName);
+    ReserveInPlace(file.Get(), old.st_size, data);
+    WriteAll(file.Get(), data);
+    if (::ftruncate(file.Get(), static_cast<off_t>(data.size())) != 0)
+        ThrowWriteError();
+    return std::make_unique<InPlaceFile>(std::move(file), static_cast<std::uint64_t>(old.st_dev) + 1);
+}
+
+bool FolderRefuses(int error)
+{
+    return error == EACCES || error == EPERM;
+}
+
+} // namespace
+
+std::unique_ptr<StagedTarget> Stage(const std::string& fileName, std::span<const std::uint8_t> data)
+{
+    if (fileName.empty() || fileName.back() == '/')
+        ThrowCannotCreate(fileName);
+    const std::string path = ResolvedName(fileName);
+
+    std::optional<struct stat> existing;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0)
+        existing = info;
+    else if (errno != ENOENT)
+        ThrowCannotCreate(fileName);
+
+    if (existing && S_ISDIR(existing->st_mode))
+        ThrowCannotCreate(fileName);
+    if (existing && !S_ISREG(existing->st_mode)) {
+        WriteIntoDeviceOrFifo(fileName, data);
+        return std::make_unique<WrittenDevice>();
+    }
+    // A read-only file cannot be replaced, not even by a privileged user, and
+    // neither can a file we may not write.
+    if (existing && ((existing->st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0))
+        ThrowCannotCreate(fileName);
+    // A rename would leave the other links with the old contents.
+    if (existing && existing->st_nlink > 1)
+        return WriteInPlace(fileName, path, *existing, data);
+
+    std::string temporaryName;
+    Descriptor file = CreateNewFile(path, existing ? existing->st_mode & 07777 : 0666, temporaryName);
+    if (file.Get() < 0) {
+        if (existing && FolderRefuses(errno))
+            return WriteInPlace(fileName, path, *existing, data);
+        ThrowCannotCreate(fileName);
+    }
+    struct stat created {};
+    if (::fstat(file.Get(), &created) != 0)
+        ThrowCannotCreate(fileName);
+    auto staged = std::make_unique<NewFile>(fileName, path, existing.has_value(), std::move(file),
+                                            std::move(temporaryName), static_cast<std::uint64_t>(created.st_dev) + 1);
+    if (existing && !TakeOverAttributes(*existing, path, staged->Handle())) {
+        staged.reset();
+        return WriteInPlace(fileName, path, *existing, data);
+    }
+    WriteAll(staged->Handle(), data);
+    // Starts the disk's work now, so that the sync later has less to wait for.
+    static_cast<void>(::sync_file_range(staged->Handle(), 0, 0, SYNC_FILE_RANGE_WRITE));
+    return staged;
+}
+
+bool SyncFileSystem(const StagedTarget& target)
+{
+    // File systems whose one sync writes and waits for every file's data and
+    // metadata and reports what failed.
+    static constexpr unsigned long long trusted[] = {EXT4_SUPER_MAGIC, XFS_SUPER_MAGIC, BTRFS_SUPER_MAGIC,
+                                                     F2FS_SUPER_MAGIC, TMPFS_MAGIC};
+    struct statfs info {};
+    if (::fstatfs(target.Handle(), &info) != 0)
+        return false;
+    const auto type = static_cast<unsigned long long>(info.f_type);
+    if (std::find(std::begin(trusted), std::end(trusted), type) == std::end(trusted))
+        return false;
+    return ::syncfs(target.Handle()) == 0;
+}
+
+void SyncFolder(const std::string& folder)
+{
+    Descriptor handle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // A folder the user may enter but not read cannot be synced by them.
+    if (handle.Get() < 0) {
+        if (errno == EACCES)
+            return;
+        ThrowWriteError();
+    }
+    // Some file systems have nothing to sync for a folder.
+    if (::fsync(handle.Get()) != 0 && errno != EINVAL && errno != EROFS)
+        ThrowWriteError();
+}
+
+} // namespace ruvelt::filewrite
