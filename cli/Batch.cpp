@@ -36,10 +36,13 @@ public:
         Show();
     }
 
-    void Failed(const std::string& line)
+    // A file already counted as converted fails when its target cannot take
+    // its place after all.
+    void Failed(const std::string& line, bool counted = false)
     {
         const std::lock_guard lock(mutex_);
-        ++done_;
+        if (!counted)
+            ++done_;
         failed_ = true;
         // The failure takes the progress line's place, which is drawn anew below it.
         Print((terminal_ ? "\r\033[K" : "") + line + "\n");
@@ -128,30 +131,29 @@ private:
         }
     }
 
-    // The target counts as done when its group has committed it.
+    // A file counts as done once its target is written; the target takes
+    // its place when its group commits, which can still fail.
     void ConvertOne(const Job& job)
     {
         try {
-            ConvertBitmapFile(job.source, options_.qualityText, job.target, targets_,
-                              [this, &job](std::exception_ptr failure) { Committed(job, failure); });
+            const std::size_t bytes = ConvertBitmapFile(job.source, options_.qualityText, job.target, targets_,
+                                                        [this, &job](std::exception_ptr failure) {
+                                                            if (failure)
+                                                                FailCommitted(job.source, failure);
+                                                        });
+            progress_.Converted(bytes);
         } catch (...) {
             Fail(job.source, CurrentFailureText());
         }
     }
 
-    void Committed(const Job& job, std::exception_ptr failure)
+    void FailCommitted(const std::string& source, std::exception_ptr failure)
     {
-        if (failure) {
-            try {
-                std::rethrow_exception(failure);
-            } catch (...) {
-                Fail(job.source, CurrentFailureText());
-            }
-            return;
+        try {
+            std::rethrow_exception(failure);
+        } catch (...) {
+            progress_.Failed(std::string(ProgramName) + ": " + source + ": " + CurrentFailureText(), true);
         }
-        std::error_code ignored;
-        const auto bytes = std::filesystem::file_size(job.target, ignored);
-        progress_.Converted(bytes == static_cast<std::uintmax_t>(-1) ? 0 : bytes);
     }
 
     void Fail(const std::string& source, const std::string& text)

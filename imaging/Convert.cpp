@@ -30,11 +30,12 @@ void ConvertBitmapFile(const std::string& sourceFileName, std::string_view quali
     WriteWholeFile(targetFileName, stream);
 }
 
-void ConvertBitmapFile(const std::string& sourceFileName, std::string_view qualityText,
-                       const std::string& targetFileName, TargetGroup& group, TargetGroup::Done done)
+std::size_t ConvertBitmapFile(const std::string& sourceFileName, std::string_view qualityText,
+                              const std::string& targetFileName, TargetGroup& group, TargetGroup::Done done)
 {
     const std::vector<std::uint8_t> stream = EncodeBitmapFile(sourceFileName, qualityText);
     group.Write(targetFileName, stream, std::move(done));
+    return stream.size();
 }
 
 } // namespace ruvelt

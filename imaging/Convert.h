@@ -2,6 +2,7 @@
 
 #include "runtime/FileWrite.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -17,8 +18,8 @@ void ConvertBitmapFile(const std::string& sourceFileName, std::string_view quali
 
 // The same for one target of a batch: the stream is written into group, and
 // the target takes its place when the group commits, which done reports. A
-// failure up to the writing is thrown at once.
-void ConvertBitmapFile(const std::string& sourceFileName, std::string_view qualityText,
+// failure up to the writing is thrown at once. Returns the bytes written.
+std::size_t ConvertBitmapFile(const std::string& sourceFileName, std::string_view qualityText,
                        const std::string& targetFileName, TargetGroup& group, TargetGroup::Done done);
 
 } // namespace ruvelt
