@@ -219,14 +219,16 @@ TEST(FileFaults, AFolderWithoutWritePermissionRefusesTheTarget)
 namespace {
 
 // In a mount namespace of its own, a 64 KiB file system filled to the last
-// block: the old target and a filler file. Returns the folder, or empty
-// when this process may not make one.
-std::string FullFileSystem(const std::string& folder)
+// block: the old target (with a second name when linked) and a filler file.
+// Returns the folder, or empty when this process may not make one.
+std::string FullFileSystem(const std::string& folder, bool linked)
 {
     if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
         return {};
     WriteFileBytes(folder + "/target.jpg", Old);
+    if (linked && ::link((folder + "/target.jpg").c_str(), (folder + "/other-name.jpg").c_str()) != 0)
+        return {};
     const int filler = ::open((folder + "/filler").c_str(), O_WRONLY | O_CREAT, 0600);
     const std::vector<char> block(4096, 'f');
     while (::write(filler, block.data(), block.size()) > 0) {
@@ -238,32 +240,47 @@ std::string FullFileSystem(const std::string& folder)
     return folder;
 }
 
+// Noise, which a JPEG cannot make small: its file needs more blocks than the
+// old target holds.
+Rgb Noise(int x, int y)
+{
+    const auto hash = static_cast<std::uint32_t>((x * 73856093) ^ (y * 19349663)) * 2654435761u;
+    return {static_cast<std::uint8_t>(hash >> 24), static_cast<std::uint8_t>(hash >> 16), static_cast<std::uint8_t>(hash >> 8)};
+}
+
 } // namespace
 
 // A disk that fills up while the target is written: the write fails, the
-// old target stays as it was and nothing is left behind.
+// old target stays as it was and nothing is left behind. Written in place
+// (a hard-linked target), the room for the new contents is taken before
+// the old ones change.
 TEST(FileFaults, AFullDiskKeepsTheOldTargetAndLeavesNothingBehind)
 {
     TempDir dir;
-    const std::string source = dir.Write("photo.bmp", Bmp24(64, 64, Pixel));
+    const std::string source = dir.Write("photo.bmp", Bmp24(96, 96, Noise));
+    ASSERT_TRUE(Convert(source, dir.File("size.jpg")).Exited(0));
+    ASSERT_GT(fs::file_size(dir.File("size.jpg")), 3 * 4096u) << "more than the old target's block";
     const std::string full = dir.File("full");
     ASSERT_TRUE(fs::create_directory(full));
     const std::string target = full + "/target.jpg";
 
-    const ChildOutcome child = RunInChild([&] {
-        if (FullFileSystem(full).empty())
-            return 77;
-        const auto before = Snapshot(full);
-        const std::string engine = EngineOutcome(source, target);
-        const bool engineKept = Snapshot(full) == before;
-        const ChildOutcome program = Convert(source, target);
-        const bool programKept = Snapshot(full) == before;
-        std::printf("%s|%s|%d|%s|%s", engine.c_str(), engineKept ? "kept" : "changed", program.exitCode,
-                    program.output.c_str(), programKept ? "kept" : "changed");
-        return 0;
-    });
-    if (child.Exited(77))
-        GTEST_SKIP() << "needs to mount a small file system in a mount namespace of its own (root)";
-    ASSERT_TRUE(child.Exited(0)) << child.Describe();
-    EXPECT_EQ(child.output, "EWriteError: Stream write error|kept|1|ruvelt-convert: Stream write error.\n|kept");
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "a hard-linked target, written in place" : "a target replaced by a new file");
+        const ChildOutcome child = RunInChild([&] {
+            if (FullFileSystem(full, linked).empty())
+                return 77;
+            const auto before = Snapshot(full);
+            const std::string engine = EngineOutcome(source, target);
+            const bool engineKept = Snapshot(full) == before;
+            const ChildOutcome program = Convert(source, target);
+            const bool programKept = Snapshot(full) == before;
+            std::printf("%s|%s|%d|%s|%s", engine.c_str(), engineKept ? "kept" : "changed", program.exitCode,
+                        program.output.c_str(), programKept ? "kept" : "changed");
+            return 0;
+        });
+        if (child.Exited(77))
+            GTEST_SKIP() << "needs to mount a small file system in a mount namespace of its own (root)";
+        ASSERT_TRUE(child.Exited(0)) << child.Describe();
+        EXPECT_EQ(child.output, "EWriteError: Stream write error|kept|1|ruvelt-convert: Stream write error.\n|kept");
+    }
 }
