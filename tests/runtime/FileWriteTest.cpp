@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -188,4 +189,63 @@ TEST(WriteWholeFile, WritesIntoAFifoWithAReader)
     drain.join();
     ::close(reader);
     EXPECT_EQ(received, data);
+}
+
+// A group's targets keep their old contents, and new ones have no name,
+// until the group commits; then each is in place and reported once. A group
+// dropped uncommitted leaves the folder as it was.
+TEST(TargetGroup, NamesNothingUntilItCommits)
+{
+    TempDir dir;
+    const std::string existing = dir.Write("existing.jpg", Old);
+    const std::string fresh = dir.File("fresh.jpg");
+    const Bytes other{'o', 't', 'h', 'e', 'r'};
+    std::vector<std::string> reports;
+    const auto report = [&reports](const std::string& name) {
+        return [&reports, name](std::exception_ptr failure) { reports.push_back(name + (failure ? " failed" : " done")); };
+    };
+    {
+        TargetGroup dropped;
+        dropped.Write(existing, Content, report("dropped"));
+        dropped.Write(fresh, Content, report("dropped"));
+    }
+    EXPECT_EQ(ReadFileBytes(existing), Old);
+    EXPECT_EQ(FilesIn(dir), 1u);
+
+    TargetGroup group;
+    group.Write(existing, Content, report("existing"));
+    group.Write(fresh, other, report("fresh"));
+    EXPECT_EQ(ReadFileBytes(existing), Old);
+    EXPECT_FALSE(std::filesystem::exists(fresh));
+    EXPECT_EQ(FilesIn(dir), 1u) << "the new files have no names yet";
+    EXPECT_TRUE(reports.empty());
+
+    group.Commit();
+    EXPECT_EQ(ReadFileBytes(existing), Content);
+    EXPECT_EQ(ReadFileBytes(fresh), other);
+    EXPECT_EQ(FilesIn(dir), 2u);
+    EXPECT_EQ(reports, (std::vector<std::string>{"existing done", "fresh done"}));
+    group.Commit();
+    EXPECT_EQ(reports.size(), 2u) << "each target is reported once";
+}
+
+// A failure found while writing is thrown at once and never reported, and
+// the group goes on with the others.
+TEST(TargetGroup, ThrowsWhatFailsWhileWritingAndCommitsTheRest)
+{
+    TempDir dir;
+    const std::string good = dir.File("good.jpg");
+    const std::string missing = dir.File("missing/target.jpg");
+    int reports = 0;
+    TargetGroup group;
+    try {
+        group.Write(missing, Content, [&reports](std::exception_ptr) { ++reports; });
+        ADD_FAILURE() << "no failure";
+    } catch (const EFCreateError& e) {
+        EXPECT_EQ(e.Message(), "Cannot create file " + missing);
+    }
+    group.Write(good, Content, [&reports](std::exception_ptr failure) { reports += failure ? 100 : 1; });
+    group.Commit();
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(ReadFileBytes(good), Content);
 }
