@@ -83,8 +83,7 @@ def main():
     for kind, label in (('16', '16-bit 5-6-5'), ('32', '32-bit bit fields'), ('rle8', 'RLE8')):
         r = ratio('photo' + kind, 'ruvelt-convert', 'ImageMagick')
         rows.append((f'3. {label} BMP: time <= 0.5 of ImageMagick', f'{r:.2f}', verdict(r, 0.5)))
-    batch_names = list(t['batch'])
-    rb = t['batch'][batch_names[0]][0] / t['batch'][batch_names[1]][0]
+    rb = t['batch']['ruvelt-convert --output-dir'][0] / t['batch']['cjpeg, one file after another'][0]
     rows.append(('4. 16 photographs, --output-dir: time <= 0.55 of cjpeg one after another', f'{rb:.2f}',
                  verdict(rb, 0.55)))
     rp = ratio('preview', 'load and draw', 'cat')
@@ -178,11 +177,16 @@ def main():
               f'{peak:.1f} | {median / t[name][rival][0]:.2f} | {cpu_s / t[name][rival][1]:.2f} | {mr} |')
     p('\nRatios are over the rival named in the goal (cjpeg, or ImageMagick where cjpeg cannot read the '
       'file): below 1 is faster or smaller.\n')
-    p('| Batch of 16 photographs | median ms | CPU ms |')
-    p('|---|---:|---:|')
-    for label, (median, cpu_s) in t['batch'].items():
-        p(f'| {label} | {median * 1000:.0f} | {cpu_s * 1000:.0f} |')
-    p()
+    p('| Batch | Program | median ms | CPU ms | time against before |')
+    p('|---|---|---:|---:|---:|')
+    before = 'ruvelt-convert --output-dir, before'
+    for name, caption in (('batch', '16 photographs'), ('small', '1,000 small bitmaps (64x48)')):
+        for label, (median, cpu_s) in t.get(name, {}).items():
+            ours = label == 'ruvelt-convert --output-dir' and before in t[name]
+            against = f'{median / t[name][before][0]:.2f}' if ours else ''
+            p(f'| {caption} | {label} | {median * 1000:.0f} | {cpu_s * 1000:.0f} | {against} |')
+    p('\n"before" is the earlier build given as RUVELT_BEFORE (the one without syncing), run side by side '
+      'in the same hyperfine run; each batch replaces the targets of the run before it.\n')
     p('## Preview\n')
     p('| 12000x8000 24-bit BMP (288 MB), warm cache | median ms | CPU ms | peak MiB |')
     p('|---|---:|---:|---:|')
