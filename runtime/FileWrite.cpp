@@ -27,11 +27,11 @@ void SyncContents(std::vector<Pending>& targets)
 {
     std::map<std::uint64_t, std::vector<Pending*>> byFileSystem;
     for (Pending& pending : targets) {
-        if (pending.target->FileSystem() != 0)
-            byFileSystem[pending.target->FileSystem()].push_back(&pending);
+        if (const auto fileSystem = pending.target->FileSystem())
+            byFileSystem[*fileSystem].push_back(&pending);
     }
     for (auto& [fileSystem, members] : byFileSystem) {
-        if (members.size() > 1 && filewrite::SyncFileSystem(*members.front()->target))
+        if (members.size() > 1 && members.front()->target->SyncFileSystem())
             continue;
         for (Pending* pending : members) {
             try {

@@ -1,11 +1,12 @@
-// The stages of writing a target on Linux and other POSIX systems.
+// The stages of writing a target on Linux: POSIX calls, and Linux's own
+// where they do better (O_TMPFILE, syncfs, fallocate, extended attributes).
 //
 // A new file is made unnamed (O_TMPFILE) where the file system allows it
 // (ext4, xfs, btrfs, f2fs, tmpfs), so a crash before it is named leaves
 // nothing behind; it gets a name only in Publish: straight the target's name
 // when there was no target, otherwise a temporary name that the rename
 // replaces at once. Elsewhere it is a named temporary file from the start.
-// Both names are ".ruvelt-PID-N-TICK.tmp" in the target's folder.
+// A temporary name is ".ruvelt-PID-N-TICK.tmp" in the target's folder.
 
 #include "runtime/FileWriteSystem.h"
 
@@ -91,6 +92,21 @@ void SyncDescriptor(int fd)
         ThrowWriteError();
 }
 
+// One sync of the whole file system that holds fd, where its sync writes
+// and waits for every file's data and metadata and reports what failed.
+bool SyncFileSystemOf(int fd)
+{
+    static constexpr unsigned long long trusted[] = {EXT4_SUPER_MAGIC, XFS_SUPER_MAGIC, BTRFS_SUPER_MAGIC,
+                                                     F2FS_SUPER_MAGIC, TMPFS_MAGIC};
+    struct statfs info {};
+    if (::fstatfs(fd, &info) != 0)
+        return false;
+    const auto type = static_cast<unsigned long long>(info.f_type);
+    if (std::find(std::begin(trusted), std::end(trusted), type) == std::end(trusted))
+        return false;
+    return ::syncfs(fd) == 0;
+}
+
 // The folder that holds fileName, as a prefix ending in "/" (empty for the
 // current folder).
 std::string FolderPrefix(const std::string& fileName)
@@ -168,8 +184,7 @@ Descriptor CreateNewFile(const std::string& targetPath, mode_t mode, std::string
 // --- Extended attributes and access control lists ---------------------------
 // (Linux keeps a file's ACLs as the extended attributes system.posix_acl_*.)
 
-// The names, or nothing when they cannot be read. A file system without
-// extended attributes has none.
+// The names of a list as the system gives it, each ending in a zero byte.
 std::vector<std::string> SplitNames(ssize_t size, const std::vector<char>& buffer)
 {
     std::vector<std::string> names;
@@ -181,6 +196,8 @@ std::vector<std::string> SplitNames(ssize_t size, const std::vector<char>& buffe
     return names;
 }
 
+// The names, or nothing when they cannot be read. A file system without
+// extended attributes has none.
 template <typename List>
 std::optional<std::vector<std::string>> AttributeNames(List list)
 {
@@ -263,11 +280,11 @@ bool TakeOverAttributes(const struct stat& old, const std::string& oldPath, int 
 // A device or FIFO, already written; nothing to sync or name.
 class WrittenDevice final : public StagedTarget {
 public:
-    std::uint64_t FileSystem() const override { return 0; }
+    std::optional<std::uint64_t> FileSystem() const override { return std::nullopt; }
     void Sync() override {}
     void Publish() override {}
     std::string ChangedFolder() const override { return {}; }
-    int Handle() const override { return -1; }
+    bool SyncFileSystem() override { return false; }
 };
 
 // The old file, written in place: it keeps its name, links, owner and
@@ -275,11 +292,11 @@ public:
 class InPlaceFile final : public StagedTarget {
 public:
     InPlaceFile(Descriptor file, std::uint64_t device) : file_(std::move(file)), device_(device) {}
-    std::uint64_t FileSystem() const override { return device_; }
+    std::optional<std::uint64_t> FileSystem() const override { return device_; }
     void Sync() override { SyncDescriptor(file_.Get()); }
     void Publish() override {}
     std::string ChangedFolder() const override { return {}; }
-    int Handle() const override { return file_.Get(); }
+    bool SyncFileSystem() override { return SyncFileSystemOf(file_.Get()); }
 
 private:
     Descriptor file_;
@@ -301,10 +318,11 @@ public:
             ::unlink(temporaryName_.c_str());
     }
 
-    std::uint64_t FileSystem() const override { return device_; }
+    std::optional<std::uint64_t> FileSystem() const override { return device_; }
     void Sync() override { SyncDescriptor(file_.Get()); }
     std::string ChangedFolder() const override { return FolderOf(path_); }
-    int Handle() const override { return file_.Get(); }
+    bool SyncFileSystem() override { return SyncFileSystemOf(file_.Get()); }
+    int Fd() const { return file_.Get(); }
 
     void Publish() override
     {
@@ -419,7 +437,7 @@ std::unique_ptr<StagedTarget> WriteInPlace(const std::string& fileName, const st
     WriteAll(file.Get(), data);
     if (::ftruncate(file.Get(), static_cast<off_t>(data.size())) != 0)
         ThrowWriteError();
-    return std::make_unique<InPlaceFile>(std::move(file), static_cast<std::uint64_t>(old.st_dev) + 1);
+    return std::make_unique<InPlaceFile>(std::move(file), static_cast<std::uint64_t>(old.st_dev));
 }
 
 bool FolderRefuses(int error)
@@ -467,30 +485,15 @@ std::unique_ptr<StagedTarget> Stage(const std::string& fileName, std::span<const
     if (::fstat(file.Get(), &created) != 0)
         ThrowCannotCreate(fileName);
     auto staged = std::make_unique<NewFile>(fileName, path, existing.has_value(), std::move(file),
-                                            std::move(temporaryName), static_cast<std::uint64_t>(created.st_dev) + 1);
-    if (existing && !TakeOverAttributes(*existing, path, staged->Handle())) {
+                                            std::move(temporaryName), static_cast<std::uint64_t>(created.st_dev));
+    if (existing && !TakeOverAttributes(*existing, path, staged->Fd())) {
         staged.reset();
         return WriteInPlace(fileName, path, *existing, data);
     }
-    WriteAll(staged->Handle(), data);
+    WriteAll(staged->Fd(), data);
     // Starts the disk's work now, so that the sync later has less to wait for.
-    static_cast<void>(::sync_file_range(staged->Handle(), 0, 0, SYNC_FILE_RANGE_WRITE));
+    static_cast<void>(::sync_file_range(staged->Fd(), 0, 0, SYNC_FILE_RANGE_WRITE));
     return staged;
-}
-
-bool SyncFileSystem(const StagedTarget& target)
-{
-    // File systems whose one sync writes and waits for every file's data and
-    // metadata and reports what failed.
-    static constexpr unsigned long long trusted[] = {EXT4_SUPER_MAGIC, XFS_SUPER_MAGIC, BTRFS_SUPER_MAGIC,
-                                                     F2FS_SUPER_MAGIC, TMPFS_MAGIC};
-    struct statfs info {};
-    if (::fstatfs(target.Handle(), &info) != 0)
-        return false;
-    const auto type = static_cast<unsigned long long>(info.f_type);
-    if (std::find(std::begin(trusted), std::end(trusted), type) == std::end(trusted))
-        return false;
-    return ::syncfs(target.Handle()) == 0;
 }
 
 void SyncFolder(const std::string& folder)

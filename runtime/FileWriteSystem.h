@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -20,9 +21,9 @@ class StagedTarget {
 public:
     virtual ~StagedTarget() = default;
 
-    // The file system that holds it, for SyncFileSystems; 0 when it needs no
-    // sync at all (a device or FIFO).
-    virtual std::uint64_t FileSystem() const = 0;
+    // The file system that holds it, to sync many targets there at once;
+    // nothing when it needs no sync at all (a device or FIFO).
+    virtual std::optional<std::uint64_t> FileSystem() const = 0;
     // Makes its contents durable by itself. Throws EWriteError.
     virtual void Sync() = 0;
     // Gives it the target's name, where it has not got it already. Throws
@@ -31,20 +32,17 @@ public:
     // The folder whose entry Publish changed, to be synced afterwards; empty
     // when it changed none.
     virtual std::string ChangedFolder() const = 0;
-    // The file's descriptor or handle, for SyncFileSystem.
-    virtual int Handle() const = 0;
+    // Makes durable everything written on the file system that holds it,
+    // when the system offers that as one operation that is trusted there;
+    // false when each file must be synced by itself (a failure included:
+    // Sync then tells which file it was).
+    virtual bool SyncFileSystem() = 0;
 };
 
 // Writes data for fileName as runtime/FileWrite.h describes, choosing
 // between a new file and the old one in place. Throws EFCreateError and
 // EWriteError.
 std::unique_ptr<StagedTarget> Stage(const std::string& fileName, std::span<const std::uint8_t> data);
-
-// Makes durable everything written on the file system that holds target,
-// when the system offers that as one operation that is trusted there;
-// false when each file must be synced by itself (a failure included: Sync
-// then tells which file it was).
-bool SyncFileSystem(const StagedTarget& target);
 
 // Makes a folder's entries durable. Throws EWriteError.
 void SyncFolder(const std::string& folder);
