@@ -1,9 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ruvelt {
+
+class TStream;
 
 // The whole conversion, in this order: read the source with the bitmap
 // reader, turn the quality text into the encoder's quality, encode the
@@ -12,5 +16,10 @@ namespace ruvelt {
 // and then no target has been created or changed.
 void ConvertBitmapFile(const std::string& sourceFileName, std::string_view qualityText,
                        const std::string& targetFileName);
+
+// The conversion's steps before the target: the JPEG stream of a bitmap
+// file, or of a bitmap in a stream, with the same failures.
+std::vector<std::uint8_t> EncodeBitmapFile(const std::string& sourceFileName, std::string_view qualityText);
+std::vector<std::uint8_t> EncodeBitmapStream(TStream& source, std::string_view qualityText);
 
 } // namespace ruvelt
