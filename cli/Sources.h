@@ -21,7 +21,6 @@
 #include <filesystem>
 #include <fstream>
 #include <istream>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
