@@ -6,7 +6,6 @@ before "## Same bytes as cjpeg".
     archive_report.py ARCHIVE_TXT RESULTS_MD
 """
 
-import datetime
 import json
 import sys
 
@@ -40,7 +39,7 @@ def block(facts):
     batch = ours[0] / xargs[0]
     update = second[0] / ours[0]
     lines = [BEGIN, '## Archives\n',
-             f'Made by `bench/archive` (which `bench/run` calls last) on {datetime.date.today().isoformat()}. '
+             f'Made by `bench/archive` (which `bench/run` calls last) on {facts["date"][0][0]}. '
              f'Load average {facts["load_before"][0][0]} at the start, {facts["load_after"][0][0]} at the end, '
              'on 2 processors that other engineers were building on at the same time: wall times are '
              'disturbed, so the CPU ratios (user + system time, which others\' work disturbs less) stand '
