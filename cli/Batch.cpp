@@ -1,197 +1,346 @@
 #include "cli/Batch.h"
 
 #include "cli/Failure.h"
+#include "cli/Report.h"
+#include "cli/Sources.h"
+#include "cli/System.h"
 #include "imaging/Convert.h"
 #include "runtime/Exception.h"
 #include "runtime/FileWrite.h"
 
 #include <algorithm>
-#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <vector>
 
-#include <unistd.h>
-
 namespace ruvelt::cli {
 
 namespace {
 
-// What has been done so far, and its report on standard error.
+using Kind = SourceOutcome::Kind;
+
+void Print(const std::string& text)
+{
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
+// What has been done so far, and its account on standard error. Not
+// thread-safe: the batch holds its lock.
 class Progress {
 public:
-    Progress(std::size_t total, bool terminal) : total_(total), terminal_(terminal) { Show(); }
+    // total: the number of sources, when known beforehand.
+    Progress(std::optional<std::size_t> total, bool terminal) : total_(total), terminal_(terminal) { Show(); }
 
-    void Converted(std::uint64_t bytes)
+    void Add(Kind kind, std::uint64_t bytes, const std::string& failureLine)
     {
-        const std::lock_guard lock(mutex_);
-        ++done_;
+        ++counts_[static_cast<std::size_t>(kind)];
         bytes_ += bytes;
+        if (kind == Kind::Failed) {
+            // The failure takes the progress line's place, which is drawn anew below it.
+            Print((terminal_ ? "\r\033[K" : "") + failureLine + "\n");
+        }
         Show();
     }
 
-    // A file already counted as converted fails when its target cannot take
-    // its place after all.
-    void Failed(const std::string& line, bool counted = false)
+    // A file counted as converted that did not become one after all.
+    void TakeBackConverted(std::uint64_t bytes)
     {
-        const std::lock_guard lock(mutex_);
-        if (!counted)
-            ++done_;
-        failed_ = true;
-        // The failure takes the progress line's place, which is drawn anew below it.
-        Print((terminal_ ? "\r\033[K" : "") + line + "\n");
-        Show();
+        --counts_[static_cast<std::size_t>(Kind::Converted)];
+        bytes_ -= bytes;
     }
 
-    // Ends the progress line; true when no file failed.
+    // Ends the progress line with the summary; true when no file failed.
     bool Finish()
     {
-        const std::lock_guard lock(mutex_);
         if (terminal_)
-            Print("\n");
-        return !failed_;
+            Print("\n" + std::to_string(Count(Kind::Converted)) + " converted, " + std::to_string(Count(Kind::Skipped)) +
+                  " skipped, " + std::to_string(Count(Kind::Failed)) + " failed\n");
+        return Count(Kind::Failed) == 0;
     }
 
 private:
+    std::size_t Count(Kind kind) const { return counts_[static_cast<std::size_t>(kind)]; }
+
     void Show()
     {
         if (!terminal_)
             return;
         std::string line = "\r";
-        line += std::to_string(done_);
-        line += '/';
-        line += std::to_string(total_);
+        line += std::to_string(Count(Kind::Converted) + Count(Kind::Skipped) + Count(Kind::Failed));
+        if (total_) {
+            line += '/';
+            line += std::to_string(*total_);
+        }
         line += " files, ";
         line += std::to_string(bytes_);
         line += " bytes written";
         Print(line);
     }
 
-    static void Print(const std::string& text)
-    {
-        std::fwrite(text.data(), 1, text.size(), stderr);
-        std::fflush(stderr);
-    }
-
-    std::mutex mutex_;
-    const std::size_t total_;
+    const std::optional<std::size_t> total_;
     const bool terminal_;
-    std::size_t done_ = 0;
+    std::size_t counts_[3] = {};
     std::uint64_t bytes_ = 0;
-    bool failed_ = false;
 };
 
-struct Job {
-    const std::string& source;
-    std::string target;
-};
-
-class Batch {
+// The targets taken so far and the sources that took them. For a walk of a
+// single folder it only holds the targets of the folder being walked, since
+// targets of different folders differ.
+class TargetRegister {
 public:
-    explicit Batch(const Options& options)
-        : options_(options), progress_(options.sources.size(), ::isatty(STDERR_FILENO) == 1)
-    {
-        TakeTargets();
-    }
+    explicit TargetRegister(bool perFolder) : perFolder_(perFolder) {}
 
-    // Takes the next job until none is left.
-    void Work()
+    // The source that already took the target, or nothing when this one takes it.
+    std::optional<std::string> Take(const BatchSource& source)
     {
-        for (std::size_t i = next_++; i < jobs_.size(); i = next_++)
-            ConvertOne(jobs_[i]);
-    }
-
-    std::size_t JobCount() const { return jobs_.size(); }
-    bool Finish()
-    {
-        targets_.Commit();
-        return progress_.Finish();
+        if (perFolder_ && source.beginsFolder)
+            owners_.clear();
+        const auto [owner, fresh] = owners_.try_emplace(source.target, source.name);
+        if (fresh)
+            return std::nullopt;
+        return owner->second;
     }
 
 private:
-    // Two sources of one name in different folders would write the same
-    // target, and the one to finish last would win unseen: the first keeps
-    // it, and each later one fails at once, before anything is converted.
-    void TakeTargets()
+    const bool perFolder_;
+    std::unordered_map<std::string, std::string> owners_;
+};
+
+// Whether this shard converts the source at position ordinal (from 0) of all of them.
+bool InShard(const Shard& shard, std::uint64_t ordinal)
+{
+    return ordinal % shard.count == shard.index - 1;
+}
+
+// The number of sources of the shard, when a second walk over them gives it.
+std::optional<std::size_t> CountSources(const Options& options)
+{
+    if (!SourceList::CanReadTwice(options))
+        return std::nullopt;
+    SourceList sources(options);
+    std::size_t count = 0;
+    for (std::uint64_t ordinal = 0; sources.Next(); ++ordinal)
+        count += InShard(options.shard, ordinal) ? 1 : 0;
+    return count;
+}
+
+class Batch {
+public:
+    Batch(const Options& options, SourceList& sources, Report* report, bool terminal)
+        : options_(options),
+          sources_(sources),
+          report_(report),
+          register_(sources.TargetsMeetOnlyInOneFolder()),
+          progress_(terminal ? CountSources(options) : std::nullopt, terminal)
     {
-        std::unordered_map<std::string, const std::string*> owners;
-        for (const std::string& source : options_.sources) {
-            std::string target = BatchTarget(options_.outputDir, source);
-            const auto [owner, fresh] = owners.try_emplace(target, &source);
-            if (fresh)
-                jobs_.push_back({source, std::move(target)});
-            else
-                Fail(source, ErrorBoxText(target + " is already the target of " + *owner->second));
-        }
     }
 
-    // A file counts as done once its target is written; the target takes
-    // its place when its group commits, which can still fail.
-    void ConvertOne(const Job& job)
+    // Takes the next source until none is left.
+    void Work()
     {
+        while (std::optional<BatchSource> source = NextSource())
+            Convert(*source);
+    }
+
+    // True when no file failed and the report is whole.
+    bool Finish()
+    {
+        // The last targets take their places first: their outcomes are the
+        // last lines of the report and of the summary.
+        targets_.Commit();
+        const std::lock_guard lock(mutex_);
+        bool whole = true;
+        if (report_ && !report_->Close()) {
+            Print(std::string(ProgramName) + ": " + options_.reportFile + ": " + ErrorBoxText(messages::StreamWrite) + "\n");
+            whole = false;
+        }
+        return progress_.Finish() && whole;
+    }
+
+private:
+    // The next source of this shard, all sources being judged for their
+    // targets on the way. Two sources of one target would see the one to
+    // finish last win unseen: the first keeps it, and each later one fails.
+    std::optional<BatchSource> NextSource()
+    {
+        const std::lock_guard lock(mutex_);
+        while (std::optional<BatchSource> source = sources_.Next()) {
+            if (source->failure.empty())
+                if (std::optional<std::string> owner = register_.Take(*source))
+                    source->failure = source->target + " is already the target of " + *owner;
+            if (InShard(options_.shard, ordinal_++))
+                return source;
+        }
+        return std::nullopt;
+    }
+
+    // What a converted source's report line says, kept until its target
+    // has taken its place.
+    struct Written {
+        BatchSource source;
+        std::uint64_t bytesRead = 0;
+        std::uint64_t bytesWritten = 0;
+        double milliseconds = 0;
+    };
+
+    // A file counts as converted once its target is written; its outcome is
+    // known when its group commits, which can still fail.
+    void Convert(const BatchSource& source)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        SourceOutcome outcome{Kind::Failed, source.name, source.target, {}};
+        if (!source.failure.empty()) {
+            outcome.message = ErrorBoxText(source.failure);
+        } else if (options_.update && IsUpToDate(source.name, source.target)) {
+            outcome.kind = Kind::Skipped;
+        } else {
+            try {
+                Write(source, start);
+                return;
+            } catch (...) {
+                outcome.message = CurrentFailureText();
+            }
+        }
+        outcome.milliseconds = MillisecondsSince(start);
+        Add(outcome);
+    }
+
+    // With --update the target takes the source's modification time, read
+    // before the source is, so that a source changed meanwhile is converted
+    // again next time.
+    void Write(const BatchSource& source, std::chrono::steady_clock::time_point start)
+    {
+        const std::optional<std::timespec> modificationTime =
+            options_.update ? ModificationTime(source.name) : std::nullopt;
+        const std::vector<std::uint8_t> stream = EncodeBitmapFile(source.name, options_.qualityText);
+        CreateFolderOf(source.target);
+        std::error_code ignored;
+        const std::uintmax_t size = std::filesystem::file_size(source.name, ignored);
+        const Written written{source, ignored ? 0 : size, stream.size(), MillisecondsSince(start)};
+        // Counted first: a full group commits while it takes the target,
+        // and this target's outcome may be known before Write returns.
+        Count(Kind::Converted, stream.size());
         try {
-            const std::size_t bytes = ConvertBitmapFile(job.source, options_.qualityText, job.target, targets_,
-                                                        [this, &job](std::exception_ptr failure) {
-                                                            if (failure)
-                                                                FailCommitted(job.source, failure);
-                                                        });
-            progress_.Converted(bytes);
+            targets_.Write(
+                source.target, stream,
+                [this, written](std::exception_ptr failure) { Committed(written, failure); }, modificationTime);
         } catch (...) {
-            Fail(job.source, CurrentFailureText());
+            const std::lock_guard lock(mutex_);
+            progress_.TakeBackConverted(stream.size());
+            throw;
         }
     }
 
-    void FailCommitted(const std::string& source, std::exception_ptr failure)
+    void Count(Kind kind, std::uint64_t bytes)
+    {
+        const std::lock_guard lock(mutex_);
+        progress_.Add(kind, bytes, "");
+    }
+
+    void Committed(Written written, std::exception_ptr failure)
+    {
+        SourceOutcome outcome{Kind::Converted, written.source.name, written.source.target, {}};
+        if (failure) {
+            outcome.kind = Kind::Failed;
+            outcome.message = FailureText(failure);
+        } else {
+            outcome.bytesRead = written.bytesRead;
+            outcome.bytesWritten = written.bytesWritten;
+        }
+        outcome.milliseconds = written.milliseconds;
+        const std::lock_guard lock(mutex_);
+        if (report_)
+            report_->Add(outcome);
+        if (failure) {
+            progress_.TakeBackConverted(written.bytesWritten);
+            progress_.Add(Kind::Failed, 0, FailureLine(outcome));
+        }
+    }
+
+    static std::string FailureText(std::exception_ptr failure)
     {
         try {
             std::rethrow_exception(failure);
         } catch (...) {
-            progress_.Failed(std::string(ProgramName) + ": " + source + ": " + CurrentFailureText(), true);
+            return CurrentFailureText();
         }
     }
 
-    void Fail(const std::string& source, const std::string& text)
+    static double MillisecondsSince(std::chrono::steady_clock::time_point start)
     {
-        progress_.Failed(std::string(ProgramName) + ": " + source + ": " + text);
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    // A folder that cannot be made leaves the target's creation to fail
+    // with its own message.
+    static void CreateFolderOf(const std::string& target)
+    {
+        const std::filesystem::path folder = std::filesystem::path(target).parent_path();
+        std::error_code ignored;
+        if (!folder.empty())
+            std::filesystem::create_directories(folder, ignored);
+    }
+
+    void Add(const SourceOutcome& outcome)
+    {
+        const std::lock_guard lock(mutex_);
+        if (report_)
+            report_->Add(outcome);
+        progress_.Add(outcome.kind, outcome.bytesWritten, outcome.kind == Kind::Failed ? FailureLine(outcome) : "");
+    }
+
+    static std::string FailureLine(const SourceOutcome& outcome)
+    {
+        return std::string(ProgramName) + ": " + outcome.source + ": " + outcome.message;
     }
 
     const Options& options_;
+    SourceList& sources_;
+    Report* const report_;
+    std::mutex mutex_;
+    TargetRegister register_;
+    std::uint64_t ordinal_ = 0;
     Progress progress_;
-    std::vector<Job> jobs_;
-    std::atomic<std::size_t> next_{0};
-    // After progress_, which its reports reach, so that it goes first.
+    // After progress_ and report_, which its commits reach, so that it goes
+    // first.
     TargetGroup targets_;
 };
 
-unsigned WorkerCount(const Options& options, std::size_t jobCount)
+unsigned WorkerCount(const Options& options)
 {
-    unsigned workers = options.jobs ? options.jobs : std::thread::hardware_concurrency();
-    if (workers == 0)
-        workers = 1;
-    return static_cast<unsigned>(std::min<std::size_t>(workers, jobCount));
+    const unsigned workers = options.jobs ? options.jobs : std::thread::hardware_concurrency();
+    return std::max(workers, 1u);
 }
 
 } // namespace
 
-std::string BatchTarget(const std::string& outputDir, const std::string& source)
-{
-    const std::filesystem::path name = std::filesystem::path(source).stem();
-    return (std::filesystem::path(outputDir) / name).string() + ".jpg";
-}
-
 int RunBatch(const Options& options)
 {
-    Batch batch(options);
+    std::optional<SourceList> sources;
+    std::optional<Report> report;
+    try {
+        sources.emplace(options);
+        if (!options.reportFile.empty())
+            report.emplace(options.reportFile);
+    } catch (...) {
+        Print(std::string(ProgramName) + ": " + CurrentFailureText() + "\n");
+        return 1;
+    }
+    Batch batch(options, *sources, report ? &*report : nullptr, StandardErrorIsTerminal());
     std::vector<std::jthread> helpers;
     // This thread is one of the workers; when the system gives fewer
     // threads than asked for, fewer work.
-    for (unsigned i = 1; i < WorkerCount(options, batch.JobCount()); ++i) {
+    for (unsigned i = 1; i < WorkerCount(options); ++i) {
         try {
             helpers.emplace_back([&batch] { batch.Work(); });
         } catch (const std::system_error&) {

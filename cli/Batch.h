@@ -4,16 +4,16 @@
 
 namespace ruvelt::cli {
 
-// Converts every source of options into options.outputDir on worker
-// threads. Each failure is one line on standard error; on a terminal a
-// progress line follows the files as they finish. Of sources with the same
-// target only the first is converted; each later one fails before any
-// conversion starts. Returns the exit code: 0 when every file was
-// converted, 1 otherwise.
+// Converts the sources of options (see Sources.h) into options.outputDir on
+// worker threads, taking them one by one as workers get free, so that memory
+// follows the files in flight and not the number of sources. The folders of
+// a target are created as needed. Each failure is one line on standard
+// error; on a terminal a progress line follows the files as they finish, and
+// a summary line ends the run. Of sources with the same target only the
+// first is converted; each later one fails. With a shard only every N-th
+// source from the K-th is converted, while sources with the same target are
+// judged over all of them, so that every part judges alike. Returns the exit
+// code: 0 when no file failed, 1 otherwise.
 int RunBatch(const Options& options);
-
-// The target of one source: DIR/NAME.jpg, NAME the source's name without
-// its extension.
-std::string BatchTarget(const std::string& outputDir, const std::string& source);
 
 } // namespace ruvelt::cli

@@ -11,15 +11,39 @@ namespace ruvelt::cli {
 namespace {
 
 constexpr unsigned MaxJobs = 1024;
+constexpr unsigned MaxShards = 1000000;
+
+// A whole number that is all of text, or nothing.
+std::optional<unsigned> WholeNumber(std::string_view text)
+{
+    unsigned value = 0;
+    const char* end = text.data() + text.size();
+    const auto [last, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || last != end)
+        return std::nullopt;
+    return value;
+}
 
 unsigned ParseJobs(const std::string& text)
 {
-    unsigned jobs = 0;
-    const char* end = text.data() + text.size();
-    const auto [last, error] = std::from_chars(text.data(), end, jobs);
-    if (text.empty() || error != std::errc() || last != end || jobs < 1 || jobs > MaxJobs)
+    const std::optional<unsigned> jobs = WholeNumber(text);
+    if (!jobs || *jobs < 1 || *jobs > MaxJobs)
         throw UsageError("--jobs takes a whole number from 1 to " + std::to_string(MaxJobs) + ", not '" + text + "'");
-    return jobs;
+    return *jobs;
+}
+
+// "K/N", as split's -n takes it: part K of N, 1 <= K <= N.
+Shard ParseShard(const std::string& text)
+{
+    const std::size_t slash = text.find('/');
+    const std::string_view whole(text);
+    const std::optional<unsigned> index = WholeNumber(whole.substr(0, slash));
+    const std::optional<unsigned> count =
+        slash == std::string::npos ? std::nullopt : WholeNumber(whole.substr(slash + 1));
+    if (!index || !count || *index < 1 || *index > *count || *count > MaxShards)
+        throw UsageError("--shard takes K/N, whole numbers with 1 <= K <= N <= " + std::to_string(MaxShards) +
+                         ", not '" + text + "'");
+    return {*index, *count};
 }
 
 // Reads options one after the other; the value of an option is the next
@@ -58,13 +82,18 @@ Options ParseCommandLine(const std::vector<std::string>& arguments)
 {
     Options options;
     bool batch = false;
-    bool jobsGiven = false;
+    // The first of the options that only a batch takes, by its long name.
+    std::string batchOnly;
+    const auto batchOption = [&batchOnly](const char* longName) {
+        if (batchOnly.empty())
+            batchOnly = longName;
+    };
     std::vector<std::string> operands;
     ArgumentReader reader(arguments);
     bool optionsEnded = false;
     while (!reader.AtEnd()) {
         const std::string& argument = reader.Take();
-        if (optionsEnded || argument == "-" || !argument.starts_with('-')) {
+        if (optionsEnded || argument == StandardStream || !argument.starts_with('-')) {
             operands.push_back(argument);
         } else if (argument == "--") {
             optionsEnded = true;
@@ -78,26 +107,53 @@ Options ParseCommandLine(const std::vector<std::string>& arguments)
             options.qualityText = *quality;
         } else if (auto jobs = reader.Value(argument, "-j", "--jobs")) {
             options.jobs = ParseJobs(*jobs);
-            jobsGiven = true;
+            batchOption("--jobs");
         } else if (auto dir = reader.Value(argument, "-o", "--output-dir")) {
             options.outputDir = *dir;
             batch = true;
+        } else if (argument == "-r" || argument == "--recursive") {
+            options.recursive = true;
+            batchOption("--recursive");
+        } else if (auto list = reader.Value(argument, "", "--files-from")) {
+            if (list->empty())
+                throw UsageError("--files-from needs a file name");
+            options.filesFrom = *list;
+            batchOption("--files-from");
+        } else if (argument == "-0" || argument == "--null") {
+            options.nullSeparated = true;
+            batchOption("--null");
+        } else if (argument == "-u" || argument == "--update") {
+            options.update = true;
+            batchOption("--update");
+        } else if (auto shard = reader.Value(argument, "", "--shard")) {
+            options.shard = ParseShard(*shard);
+            batchOption("--shard");
+        } else if (auto report = reader.Value(argument, "", "--report")) {
+            if (report->empty())
+                throw UsageError("--report needs a file name");
+            options.reportFile = *report;
+            batchOption("--report");
         } else {
             throw UsageError("unknown option " + argument);
         }
     }
 
     if (batch) {
-        if (operands.empty())
+        if (operands.empty() && options.filesFrom.empty())
             throw UsageError("no SOURCE given");
         if (options.outputDir.empty())
             throw UsageError("--output-dir needs a folder");
+        if (options.nullSeparated && options.filesFrom.empty())
+            throw UsageError("--null needs --files-from");
+        for (const std::string& operand : operands)
+            if (operand == StandardStream)
+                throw UsageError("- (standard input) is a SOURCE only with a TARGET, not with --output-dir");
         options.mode = Options::Mode::Batch;
         options.sources = std::move(operands);
         return options;
     }
-    if (jobsGiven)
-        throw UsageError("--jobs needs --output-dir");
+    if (!batchOnly.empty())
+        throw UsageError(batchOnly + " needs --output-dir");
     if (operands.size() != 2)
         throw UsageError(operands.size() < 2 ? "SOURCE and TARGET needed" : "too many arguments");
     options.mode = Options::Mode::Convert;
@@ -110,27 +166,45 @@ std::string UsageText()
 {
     const std::string name = ProgramName;
     return "Usage: " + name + " [--quality TEXT] SOURCE TARGET\n"
-           "       " + name + " [--quality TEXT] [--jobs N] --output-dir DIR SOURCE...\n";
+           "       " + name + " [--quality TEXT] [--jobs N] --output-dir DIR SOURCE...\n"
+           "       " + name + " [OPTION]... --output-dir DIR [--files-from FILE] [SOURCE]...\n";
 }
 
 std::string HelpText()
 {
     return UsageText() +
            "Converts Windows bitmap files to progressive JPEG files.\n"
+           "A SOURCE or TARGET of - is standard input or output.\n"
            "\n"
            "  -q, --quality TEXT    the quality, read as the window's quality box reads\n"
            "                        it: a whole number whose low 8 bits count, 0 as 1\n"
            "                        and anything above 100 as 100 (default 100)\n"
            "  -o, --output-dir DIR  write each SOURCE as DIR/NAME.jpg, NAME being the\n"
            "                        SOURCE's name without its extension; of sources\n"
-           "                        with the same NAME only the first is converted\n"
+           "                        with the same target only the first is converted\n"
            "  -j, --jobs N          with --output-dir: files converted at the same time\n"
            "                        (default: the number of processors)\n"
+           "  -r, --recursive       with --output-dir: convert every bitmap (.bmp, .dib)\n"
+           "                        in a SOURCE folder and the folders below it, as\n"
+           "                        DIR/REL/NAME.jpg, REL its folder below SOURCE;\n"
+           "                        links to folders are not followed\n"
+           "      --files-from FILE with --output-dir: more SOURCEs from FILE, one per\n"
+           "                        line; - reads them from standard input\n"
+           "  -0, --null            with --files-from: names end with a NUL character\n"
+           "                        instead (find -print0)\n"
+           "  -u, --update          with --output-dir: convert a SOURCE only when its\n"
+           "                        target is missing or older; a new target takes its\n"
+           "                        SOURCE's modification time\n"
+           "      --shard K/N       with --output-dir: convert only part K of N, every\n"
+           "                        N-th source from the K-th, counted over all of them\n"
+           "                        (folders walked in name order), for job arrays\n"
+           "      --report FILE     with --output-dir: one JSON object per source and\n"
+           "                        line, as each ends; - writes them to standard output\n"
            "  -h, --help            show this help and exit\n"
            "      --version         show the version and exit\n"
            "\n"
-           "Exit status: 0 when every file was converted, 1 when one failed,\n"
-           "2 for a command line that cannot be used.\n";
+           "Exit status: 0 when every file was converted or skipped, 1 when one\n"
+           "failed, 2 for a command line that cannot be used.\n";
 }
 
 std::string VersionText()

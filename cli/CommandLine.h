@@ -8,6 +8,15 @@ namespace ruvelt::cli {
 
 inline constexpr const char* ProgramName = "ruvelt-convert";
 
+// "-" as a SOURCE or TARGET: standard input or standard output.
+inline constexpr const char* StandardStream = "-";
+
+// The K-th of N parts of a batch's sources.
+struct Shard {
+    unsigned index = 1; // K, from 1
+    unsigned count = 1; // N
+};
+
 struct Options {
     enum class Mode { Convert, Batch, Help, Version };
 
@@ -17,6 +26,13 @@ struct Options {
     std::string outputDir;
     std::vector<std::string> sources; // one for Convert
     std::string target;               // Convert only
+    // Batch only:
+    bool recursive = false;
+    std::string filesFrom; // empty: none; "-": standard input
+    bool nullSeparated = false;
+    bool update = false;
+    Shard shard;
+    std::string reportFile; // empty: none; "-": standard output
 };
 
 // A command line that asks for nothing this program does.
@@ -28,7 +44,7 @@ public:
 // The arguments after the program's name. Throws UsageError.
 Options ParseCommandLine(const std::vector<std::string>& arguments);
 
-// The two forms of the command, one per line.
+// The forms of the command, one per line.
 std::string UsageText();
 // UsageText with what each option does.
 std::string HelpText();

@@ -3,7 +3,10 @@
 #include "cli/Batch.h"
 #include "cli/CommandLine.h"
 #include "cli/Failure.h"
+#include "cli/System.h"
 #include "imaging/Convert.h"
+#include "runtime/FileWrite.h"
+#include "runtime/Stream.h"
 
 #include <cstdio>
 #include <iostream>
@@ -12,10 +15,25 @@ using namespace ruvelt::cli;
 
 namespace {
 
+// "-" as the source reads the bitmap from standard input, "-" as the target
+// writes the JPEG stream to standard output; the bytes are those of files.
+std::vector<std::uint8_t> Encode(const std::string& source, const std::string& qualityText)
+{
+    if (source != StandardStream)
+        return ruvelt::EncodeBitmapFile(source, qualityText);
+    const std::vector<std::uint8_t> bytes = ReadStandardInput();
+    ruvelt::TMemoryStream stream(bytes);
+    return ruvelt::EncodeBitmapStream(stream, qualityText);
+}
+
 int ConvertOne(const Options& options)
 {
     try {
-        ruvelt::ConvertBitmapFile(options.sources.front(), options.qualityText, options.target);
+        const std::vector<std::uint8_t> stream = Encode(options.sources.front(), options.qualityText);
+        if (options.target == StandardStream)
+            WriteStandardOutput(stream);
+        else
+            ruvelt::WriteWholeFile(options.target, stream);
         return 0;
     } catch (...) {
         std::cerr << ProgramName << ": " << CurrentFailureText() << '\n';

@@ -4,6 +4,7 @@
 #include "imaging/JpegEncoder.h"
 #include "imaging/Quality.h"
 #include "runtime/FileWrite.h"
+#include "runtime/Stream.h"
 
 #include <utility>
 
@@ -13,29 +14,33 @@ namespace {
 
 // The source picture lives only as long as the encoding needs it, and its
 // rows go back as the encoder takes them.
-std::vector<std::uint8_t> EncodeBitmapFile(const std::string& sourceFileName, std::string_view qualityText)
+std::vector<std::uint8_t> Encode(TBitmap&& source, std::string_view qualityText)
 {
-    TBitmap source;
-    source.LoadFromFile(sourceFileName);
     const std::uint8_t quality = QualityByte(qualityText);
     return EncodeProgressiveJpeg(std::move(source), quality);
 }
 
 } // namespace
 
+std::vector<std::uint8_t> EncodeBitmapFile(const std::string& sourceFileName, std::string_view qualityText)
+{
+    TBitmap source;
+    source.LoadFromFile(sourceFileName);
+    return Encode(std::move(source), qualityText);
+}
+
+std::vector<std::uint8_t> EncodeBitmapStream(TStream& stream, std::string_view qualityText)
+{
+    TBitmap source;
+    source.LoadFromStream(stream);
+    return Encode(std::move(source), qualityText);
+}
+
 void ConvertBitmapFile(const std::string& sourceFileName, std::string_view qualityText,
                        const std::string& targetFileName)
 {
     const std::vector<std::uint8_t> stream = EncodeBitmapFile(sourceFileName, qualityText);
     WriteWholeFile(targetFileName, stream);
-}
-
-std::size_t ConvertBitmapFile(const std::string& sourceFileName, std::string_view qualityText,
-                              const std::string& targetFileName, TargetGroup& group, TargetGroup::Done done)
-{
-    const std::vector<std::uint8_t> stream = EncodeBitmapFile(sourceFileName, qualityText);
-    group.Write(targetFileName, stream, std::move(done));
-    return stream.size();
 }
 
 } // namespace ruvelt

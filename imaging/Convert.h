@@ -1,12 +1,13 @@
 #pragma once
 
-#include "runtime/FileWrite.h"
-
-#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ruvelt {
+
+class TStream;
 
 // The whole conversion, in this order: read the source with the bitmap
 // reader, turn the quality text into the encoder's quality, encode the
@@ -16,10 +17,9 @@ namespace ruvelt {
 void ConvertBitmapFile(const std::string& sourceFileName, std::string_view qualityText,
                        const std::string& targetFileName);
 
-// The same for one target of a batch: the stream is written into group, and
-// the target takes its place when the group commits, which done reports. A
-// failure up to the writing is thrown at once. Returns the bytes written.
-std::size_t ConvertBitmapFile(const std::string& sourceFileName, std::string_view qualityText,
-                       const std::string& targetFileName, TargetGroup& group, TargetGroup::Done done);
+// The conversion's steps before the target: the JPEG stream of a bitmap
+// file, or of a bitmap in a stream, with the same failures.
+std::vector<std::uint8_t> EncodeBitmapFile(const std::string& sourceFileName, std::string_view qualityText);
+std::vector<std::uint8_t> EncodeBitmapStream(TStream& source, std::string_view qualityText);
 
 } // namespace ruvelt

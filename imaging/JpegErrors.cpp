@@ -4,6 +4,8 @@
 
 #include <jerror.h>
 
+#include <string>
+
 namespace ruvelt {
 
 namespace {
@@ -16,6 +18,16 @@ JpegErrorManager& Manager(j_common_ptr cinfo)
 [[noreturn]] void ExitByJump(j_common_ptr cinfo)
 {
     std::longjmp(Manager(cinfo).exitPoint, 1);
+}
+
+// libjpeg's text for the failure, from its own message table.
+std::string LibraryText(const JpegErrorManager& errors)
+{
+    jpeg_common_struct common{};
+    common.err = const_cast<jpeg_error_mgr*>(&errors.pub);
+    char text[JMSG_LENGTH_MAX] = {};
+    errors.pub.format_message(&common, text);
+    return text;
 }
 
 void Silent(j_common_ptr, int) {}
@@ -52,7 +64,7 @@ void ThrowJpegFailure(const JpegErrorManager& errors)
         throw EStreamError(std::string(messages::MemoryStreamGrow));
     if (errors.pub.msg_code == JERR_OUT_OF_MEMORY)
         ThrowOutOfMemory();
-    throw EJPEG(messages::JpegError(errors.pub.msg_code));
+    throw EJPEG(messages::JpegError(errors.pub.msg_code), LibraryText(errors));
 }
 
 } // namespace ruvelt

@@ -35,7 +35,7 @@ bool RunGuarded(JpegErrorManager& errors, void (*step)(void* context), void* con
 
 // The failure that ended a guarded step: EStreamError when the compressed
 // data could not grow, EOutOfMemory for libjpeg's own memory, otherwise
-// EJPEG "JPEG error #N" with libjpeg's message code.
+// EJPEG "JPEG error #N" with libjpeg's message code and its text as the detail.
 [[noreturn]] void ThrowJpegFailure(const JpegErrorManager& errors);
 
 } // namespace ruvelt

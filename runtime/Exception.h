@@ -33,7 +33,21 @@ private:
 RUVELT_EXCEPTION(EAbort, Exception);
 
 RUVELT_EXCEPTION(EInvalidGraphic, Exception);
-RUVELT_EXCEPTION(EJPEG, EInvalidGraphic);
+
+// libjpeg's failure. The message names libjpeg's message code, as the window
+// shows it; the detail is libjpeg's own text for it, for whoever shows more.
+class EJPEG : public EInvalidGraphic {
+public:
+    explicit EJPEG(std::string message, std::string detail = {})
+        : EInvalidGraphic(std::move(message)), detail_(std::move(detail))
+    {
+    }
+    const char* ClassName() const noexcept override { return "EJPEG"; }
+    const std::string& Detail() const noexcept { return detail_; }
+
+private:
+    std::string detail_;
+};
 
 RUVELT_EXCEPTION(EStreamError, Exception);
 RUVELT_EXCEPTION(EFileStreamError, EStreamError);

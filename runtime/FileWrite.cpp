@@ -97,9 +97,10 @@ TargetGroup::TargetGroup() : state_(std::make_unique<State>()) {}
 
 TargetGroup::~TargetGroup() = default;
 
-void TargetGroup::Write(const std::string& fileName, std::span<const std::uint8_t> data, Done done)
+void TargetGroup::Write(const std::string& fileName, std::span<const std::uint8_t> data, Done done,
+                        std::optional<std::timespec> modificationTime)
 {
-    Pending written{filewrite::Stage(fileName, data), std::move(done), nullptr};
+    Pending written{filewrite::Stage(fileName, data, modificationTime), std::move(done), nullptr};
     std::vector<Pending> full;
     {
         const std::lock_guard lock(state_->pendingMutex);

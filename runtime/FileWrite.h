@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -53,8 +55,12 @@ public:
 
     // Writes data for fileName and calls done when it is committed. A
     // failure found while writing is thrown at once, with the messages of
-    // WriteWholeFile, and done is not called.
-    void Write(const std::string& fileName, std::span<const std::uint8_t> data, Done done);
+    // WriteWholeFile, and done is not called. With a modification time, the
+    // new contents carry it from the moment the name shows them, and it is
+    // made durable with them; a file system that refuses it leaves the time
+    // of the writing (a device or FIFO has none to set).
+    void Write(const std::string& fileName, std::span<const std::uint8_t> data, Done done,
+               std::optional<std::timespec> modificationTime = std::nullopt);
 
     // Commits every target written so far.
     void Commit();

@@ -86,6 +86,17 @@ void WriteAll(int fd, std::span<const std::uint8_t> data)
     }
 }
 
+// The modification time is the last change made to a written file: any
+// later write would replace it. A file system that refuses it keeps the
+// time of the writing, which only makes the file look newly changed.
+void SetModificationTime(int fd, const std::optional<std::timespec>& time)
+{
+    if (!time)
+        return;
+    const struct timespec times[2] = {{0, UTIME_OMIT}, *time}; // the access time stays
+    static_cast<void>(::futimens(fd, times));
+}
+
 void SyncDescriptor(int fd)
 {
     if (::fsync(fd) != 0)
@@ -428,7 +439,8 @@ void ReserveInPlace(int fd, off_t oldSize, std::span<const std::uint8_t> data)
 }
 
 std::unique_ptr<StagedTarget> WriteInPlace(const std::string& fileName, const std::string& path,
-                                           const struct stat& old, std::span<const std::uint8_t> data)
+                                           const struct stat& old, std::span<const std::uint8_t> data,
+                                           const std::optional<std::timespec>& modificationTime)
 {
     Descriptor file(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
     if (file.Get() < 0)
@@ -437,6 +449,7 @@ std::unique_ptr<StagedTarget> WriteInPlace(const std::string& fileName, const st
     WriteAll(file.Get(), data);
     if (::ftruncate(file.Get(), static_cast<off_t>(data.size())) != 0)
         ThrowWriteError();
+    SetModificationTime(file.Get(), modificationTime);
     return std::make_unique<InPlaceFile>(std::move(file), static_cast<std::uint64_t>(old.st_dev));
 }
 
@@ -447,7 +460,8 @@ bool FolderRefuses(int error)
 
 } // namespace
 
-std::unique_ptr<StagedTarget> Stage(const std::string& fileName, std::span<const std::uint8_t> data)
+std::unique_ptr<StagedTarget> Stage(const std::string& fileName, std::span<const std::uint8_t> data,
+                                    std::optional<std::timespec> modificationTime)
 {
     if (fileName.empty() || fileName.back() == '/')
         ThrowCannotCreate(fileName);
@@ -472,13 +486,13 @@ std::unique_ptr<StagedTarget> Stage(const std::string& fileName, std::span<const
         ThrowCannotCreate(fileName);
     // A rename would leave the other links with the old contents.
     if (existing && existing->st_nlink > 1)
-        return WriteInPlace(fileName, path, *existing, data);
+        return WriteInPlace(fileName, path, *existing, data, modificationTime);
 
     std::string temporaryName;
     Descriptor file = CreateNewFile(path, existing ? existing->st_mode & 07777 : 0666, temporaryName);
     if (file.Get() < 0) {
         if (existing && FolderRefuses(errno))
-            return WriteInPlace(fileName, path, *existing, data);
+            return WriteInPlace(fileName, path, *existing, data, modificationTime);
         ThrowCannotCreate(fileName);
     }
     struct stat created {};
@@ -488,9 +502,10 @@ std::unique_ptr<StagedTarget> Stage(const std::string& fileName, std::span<const
                                             std::move(temporaryName), static_cast<std::uint64_t>(created.st_dev));
     if (existing && !TakeOverAttributes(*existing, path, staged->Fd())) {
         staged.reset();
-        return WriteInPlace(fileName, path, *existing, data);
+        return WriteInPlace(fileName, path, *existing, data, modificationTime);
     }
     WriteAll(staged->Fd(), data);
+    SetModificationTime(staged->Fd(), modificationTime);
     // Starts the disk's work now, so that the sync later has less to wait for.
     static_cast<void>(::sync_file_range(staged->Fd(), 0, 0, SYNC_FILE_RANGE_WRITE));
     return staged;

@@ -6,6 +6,7 @@
 // make the name durable. FileWritePosix.cpp implements it.
 
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <span>
@@ -40,9 +41,11 @@ public:
 };
 
 // Writes data for fileName as runtime/FileWrite.h describes, choosing
-// between a new file and the old one in place. Throws EFCreateError and
-// EWriteError.
-std::unique_ptr<StagedTarget> Stage(const std::string& fileName, std::span<const std::uint8_t> data);
+// between a new file and the old one in place, and gives the written file
+// modificationTime, where there is one, before Sync makes it durable.
+// Throws EFCreateError and EWriteError.
+std::unique_ptr<StagedTarget> Stage(const std::string& fileName, std::span<const std::uint8_t> data,
+                                    std::optional<std::timespec> modificationTime);
 
 // Makes a folder's entries durable. Throws EWriteError.
 void SyncFolder(const std::string& folder);

@@ -85,7 +85,7 @@ TEST(RuveltConvert, ReportsAFailureOnOneLineAndWritesNoTarget)
         {{"-q", "abc", dir.File("missing.bmp"), target}, "Cannot open file " + dir.File("missing.bmp") + "."},
         {{"-q", "abc", good, target}, "'abc' is not a valid integer value."},
         {{"-q", "", good, target}, "'' is not a valid integer value."},
-        {{empty, target}, "JPEG error #32."},
+        {{empty, target}, "JPEG error #32. (Empty JPEG image (DNL not supported))"}, // libjpeg's text added
         {{good, dir.File("none/out.jpg")}, "Cannot create file " + dir.File("none/out.jpg") + "."},
         {{good, "/dev/full"}, "Stream write error."},
     };
@@ -179,7 +179,8 @@ TEST(RuveltConvert, ShowsProgressOnATerminal)
                                  "\r1/3 files, " + std::to_string(std::filesystem::file_size(out + "/one.jpg")) + " bytes written"
                                  "\r2/3 files, " + std::to_string(written) + " bytes written"
                                  "\r\033[Kruvelt-convert: " + bad + ": Stream read error.\r\n"
-                                 "\r3/3 files, " + std::to_string(written) + " bytes written\r\n";
+                                 "\r3/3 files, " + std::to_string(written) + " bytes written\r\n"
+                                 "2 converted, 0 skipped, 1 failed\r\n";
     EXPECT_EQ(run.err, expected);
 }
 
@@ -201,6 +202,23 @@ TEST(RuveltConvert, RefusesACommandLineItCannotUse)
         {"-j", "-3", "-o", dir.Path().string(), source},
         {"-o", dir.Path().string()},  // no source
         {"--output-dir=", source},
+        {"-r", source, dir.File("a.jpg")}, // the options of a batch without one
+        {"--update", source, dir.File("a.jpg")},
+        {"--report", dir.File("r.jsonl"), source, dir.File("a.jpg")},
+        {"--shard", "1/2", source, dir.File("a.jpg")},
+        {"--files-from", source, dir.File("a.jpg")},
+        {"-o", dir.Path().string(), "--files-from="},
+        {"-o", dir.Path().string(), "--report=", source},
+        {"-o", dir.Path().string(), "--null", source}, // no list
+        {"-o", dir.Path().string(), "-"},              // standard input is one file
+        {"-o", dir.Path().string(), "--files-from"},
+        {"-o", dir.Path().string(), "--shard", "0/3", source},
+        {"-o", dir.Path().string(), "--shard", "4/3", source},
+        {"-o", dir.Path().string(), "--shard", "1/0", source},
+        {"-o", dir.Path().string(), "--shard", "2", source},
+        {"-o", dir.Path().string(), "--shard=1/2/3", source},
+        {"-o", dir.Path().string(), "--shard", "1/1000001", source},
+        {"-o", dir.Path().string(), "--shard", " 1/2", source},
     };
     for (const auto& arguments : cases) {
         const ProgramResult run = RunConvert(arguments);
@@ -219,6 +237,8 @@ TEST(RuveltConvert, AnswersHelpAndVersionOnStandardOutput)
                                      "       ruvelt-convert [--quality TEXT] [--jobs N] --output-dir DIR SOURCE...\n"))
         << help.out;
     EXPECT_EQ(help.err, "");
+    for (const char* option : {"--recursive", "--files-from FILE", "--null", "--update", "--shard K/N", "--report FILE"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
     const ProgramResult version = RunConvert({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_TRUE(version.out.starts_with("ruvelt-convert 0.1.1.1\n")) << version.out;

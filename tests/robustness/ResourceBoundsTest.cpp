@@ -116,10 +116,12 @@ struct BitmapCase {
     const char* name;
     Bytes file;
     std::string outcome; // "converted" or the failure
+    std::string detail = {}; // what ruvelt-convert adds after the failure
 };
 
 std::vector<BitmapCase> HostileBitmaps()
 {
+    const std::string tooBig = " (Maximum supported image dimension is 65500 pixels)";
     Bytes hugeHeader = Claim(4, 4, 24);
     Set32(hugeHeader, 14, 0xFFFFFFF0); // the info header's size
     Bytes hugeImageSize = Claim(60000, 60000, 8, 1, {0, 1});
@@ -136,8 +138,8 @@ std::vector<BitmapCase> HostileBitmaps()
         {"RLE4, 30000 x 30000: the store fits, the coefficients do not", Claim(30000, 30000, 4, 2, {0, 1}),
          "EOutOfMemory: Out of memory"},
         {"RLE8, 30000 x 30000, with pixels scattered 2 MiB apart", ScatteredRle8(), "EOutOfMemory: Out of memory"},
-        {"1 bit, 2147483647 pixels wide", Claim(2147483647, 1, 1), JpegError(JERR_IMAGE_TOO_BIG)},
-        {"24 bits, 65501 rows", Claim(1, 65501, 24), JpegError(JERR_IMAGE_TOO_BIG)},
+        {"1 bit, 2147483647 pixels wide", Claim(2147483647, 1, 1), JpegError(JERR_IMAGE_TOO_BIG), tooBig},
+        {"24 bits, 65501 rows", Claim(1, 65501, 24), JpegError(JERR_IMAGE_TOO_BIG), tooBig},
         {"an info header of 4 GiB", hugeHeader, "EReadError: Stream read error"},
         {"RLE8, 4000 x 4000, every pixel given by runs", FilledRle8(4000, 4000), "converted"},
     };
@@ -172,7 +174,7 @@ TEST(ResourceBounds, HostileBitmapsConvertOrFailWithTheirOwnMessageUnderFourGiB)
         } else {
             EXPECT_TRUE(program.Exited(1)) << program.Describe();
             const std::string message = c.outcome.substr(c.outcome.find(": ") + 2);
-            EXPECT_EQ(program.output, "ruvelt-convert: " + ErrorBoxText(message) + "\n");
+            EXPECT_EQ(program.output, "ruvelt-convert: " + ErrorBoxText(message) + c.detail + "\n");
             EXPECT_FALSE(std::filesystem::exists(target));
             EXPECT_LT(engine.peakResidentKiB, kRefusalPeakKiB) << engine.Describe();
             EXPECT_LT(program.peakResidentKiB, kRefusalPeakKiB) << program.Describe();

@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <ctime>
+#include <exception>
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -247,5 +249,70 @@ TEST(TargetGroup, ThrowsWhatFailsWhileWritingAndCommitsTheRest)
     group.Write(good, Content, [&reports](std::exception_ptr failure) { reports += failure ? 100 : 1; });
     group.Commit();
     EXPECT_EQ(reports, 1);
+    EXPECT_EQ(ReadFileBytes(good), Content);
+}
+
+// A target given a modification time shows it as soon as it has its name,
+// whether it is new, replaced, or written in place for its other link.
+TEST(TargetGroup, GivesATargetItsModificationTimeBeforeItIsNamed)
+{
+    const std::timespec time{1'234'567'890, 123'456'789};
+    struct Case {
+        const char* what;
+        bool exists;
+        bool linked;
+    };
+    for (const Case& c : {Case{"new", false, false}, Case{"replaced", true, false}, Case{"in place", true, true}}) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string target = dir.File("target.jpg");
+        if (c.exists)
+            dir.Write("target.jpg", Old);
+        if (c.linked) {
+            ASSERT_EQ(::link(target.c_str(), dir.File("link.jpg").c_str()), 0);
+        }
+        struct stat seen {};
+        bool reported = false;
+        TargetGroup group;
+        group.Write(
+            target, Content,
+            [&](std::exception_ptr failure) {
+                EXPECT_FALSE(failure);
+                reported = true;
+                EXPECT_EQ(::stat(target.c_str(), &seen), 0);
+            },
+            time);
+        group.Commit();
+        ASSERT_TRUE(reported);
+        EXPECT_EQ(seen.st_mtim.tv_sec, time.tv_sec);
+        EXPECT_EQ(seen.st_mtim.tv_nsec, time.tv_nsec);
+        EXPECT_EQ(ReadFileBytes(target), Content);
+        EXPECT_EQ(seen.st_nlink, c.linked ? 2u : 1u);
+    }
+}
+
+// A target whose folder is gone by the time the group commits fails then,
+// reported once, and the others of the group still take their places.
+TEST(TargetGroup, ReportsATargetThatCannotTakeItsNameAtCommit)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("gone"));
+    const std::string lost = dir.File("gone/target.jpg");
+    const std::string good = dir.File("good.jpg");
+    std::vector<std::string> reports;
+    TargetGroup group;
+    group.Write(lost, Content, [&reports](std::exception_ptr failure) {
+        try {
+            if (failure)
+                std::rethrow_exception(failure);
+            reports.push_back("lost done");
+        } catch (const EFCreateError& e) {
+            reports.push_back("lost: " + e.Message());
+        }
+    });
+    group.Write(good, Content, [&reports](std::exception_ptr failure) { reports.push_back(failure ? "good failed" : "good done"); });
+    ASSERT_TRUE(std::filesystem::remove(dir.File("gone"))) << "an unnamed file leaves its folder empty";
+    group.Commit();
+    EXPECT_EQ(reports, (std::vector<std::string>{"lost: Cannot create file " + lost, "good done"}));
     EXPECT_EQ(ReadFileBytes(good), Content);
 }

@@ -1,0 +1,58 @@
+#pragma once
+
+// --report: one JSON object per source and line (JSON Lines), written and
+// flushed as each source ends, in the order they end:
+//
+//   {"source":"a/b.bmp","target":"out/b.jpg","outcome":"converted",
+//    "message":null,"bytes_read":1078,"bytes_written":645,"milliseconds":1.204}
+//
+// outcome is "converted", "skipped" (an --update whose target is up to
+// date) or "failed", with message the failure's line as standard error
+// shows it after the source's name, null otherwise. bytes_read is the
+// source's size and bytes_written the target's, both 0 unless converted.
+// Names are UTF-8 as JSON wants them; a byte that is not part of valid
+// UTF-8 is written as the lone surrogate \udcXX (XX the byte), which
+// Python reads back with os.fsencode.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace ruvelt::cli {
+
+struct SourceOutcome {
+    enum class Kind { Converted, Skipped, Failed };
+
+    Kind kind = Kind::Converted;
+    const std::string& source;
+    const std::string& target;
+    std::string message;
+    std::uint64_t bytesRead = 0;
+    std::uint64_t bytesWritten = 0;
+    double milliseconds = 0;
+};
+
+class Report {
+public:
+    // Creates fileName, or takes standard output for "-". Fails with
+    // EFCreateError "Cannot create file NAME".
+    explicit Report(const std::string& fileName);
+    ~Report();
+    Report(const Report&) = delete;
+    Report& operator=(const Report&) = delete;
+
+    // Not thread-safe: the caller holds its lock.
+    void Add(const SourceOutcome& outcome);
+    // False when a line could not be written.
+    bool Close();
+
+private:
+    std::FILE* file_ = nullptr;
+    bool owned_ = false;
+    bool failed_ = false;
+};
+
+// text as a JSON string, quotes included.
+std::string JsonString(const std::string& text);
+
+} // namespace ruvelt::cli
