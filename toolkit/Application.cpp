@@ -1,6 +1,6 @@
 #include "toolkit/Application.h"
 
-#include "imaging/JPEGImage.h"
+#include "imaging/jpeg/JPEGImage.h"
 #include "runtime/Exception.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/Form.h"

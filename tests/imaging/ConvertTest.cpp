@@ -1,6 +1,6 @@
 #include "imaging/Convert.h"
 
-#include "imaging/Bitmap.h"
+#include "imaging/bitmap/Bitmap.h"
 #include "runtime/Exception.h"
 #include "tests/support/Oracles.h"
 #include "tests/support/TempDir.h"

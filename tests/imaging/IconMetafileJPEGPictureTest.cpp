@@ -2,7 +2,7 @@
 // picture holder, which picks the reader by extension and keeps its old
 // picture when a load fails.
 
-#include "imaging/JPEGImage.h"
+#include "imaging/jpeg/JPEGImage.h"
 #include "imaging/Picture.h"
 #include "runtime/Exception.h"
 #include "tests/support/IconWriter.h"

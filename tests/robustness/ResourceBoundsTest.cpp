@@ -6,10 +6,10 @@
 
 #include "tests/robustness/ChildProcess.h"
 
-#include "imaging/Bitmap.h"
+#include "imaging/bitmap/Bitmap.h"
 #include "imaging/Convert.h"
-#include "imaging/JPEGImage.h"
-#include "imaging/JpegEncoder.h"
+#include "imaging/jpeg/JPEGImage.h"
+#include "imaging/jpeg/JpegEncoder.h"
 #include "imaging/Picture.h"
 #include "runtime/Exception.h"
 #include "runtime/Stream.h"
