@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cstdint>
 #include <limits>
 
@@ -35,9 +36,6 @@ struct TBitmapData {
     // at one size, and a 1-bit picture's drawing reads every row.
     TPixelImage drawn;
 };
-
-// The masks of a 16-bit picture without bit fields: 5 bits each, 5-5-5.
-constexpr std::array<std::uint32_t, 3> Masks555{0x7C00, 0x03E0, 0x001F};
 
 [[noreturn]] void ThrowInvalid()
 {
@@ -88,19 +86,14 @@ TRowConverter ChooseConverter(const TBitmapHeader& header)
 {
     if (IsRunLength(header))
         return TRowConverter::ForDirect(24);
-    switch (header.bitCount) {
-    case 1: case 4: case 8: return TRowConverter::ForIndexes(header.bitCount, header.colorTable);
-    case 16: return TRowConverter::ForMasks(16, header.compression == BI_BITFIELDS ? header.masks : Masks555);
-    case 24: return TRowConverter::ForDirect(24);
-    default:
-        return header.compression == BI_BITFIELDS ? TRowConverter::ForMasks(32, header.masks)
-                                                  : TRowConverter::ForDirect(32);
-    }
+    return TRowConverter::ForLayout(header.bitCount, header.compression, header.masks, header.colorTable);
 }
 
 // Width, height, row order and a zero-filled store sized from the header, in
-// 64-bit arithmetic so that no picture size wraps; one that does not fit in
-// memory is "Out of memory". `available` is what the file holds from the
+// 64-bit arithmetic so that no picture size wraps. A store that cannot be
+// made, beyond what size_t counts or beyond the memory to be had, is a
+// picture the system refuses: "Bitmap image is not valid", as no system
+// error code comes with it. `available` is what the file holds from the
 // pixel array's offset on: whether the read will fill the whole store.
 void MakeStore(const TBitmapHeader& header, std::uint64_t available, TBitmapData& state)
 {
@@ -109,17 +102,20 @@ void MakeStore(const TBitmapHeader& header, std::uint64_t available, TBitmapData
     state.height = header.height < 0 ? -header.height : header.height;
     state.topDown = header.height < 0;
     state.bitCount = IsRunLength(header) ? 24 : header.bitCount;
-    const std::uint64_t stride =
-        (static_cast<std::uint64_t>(state.width) * static_cast<std::uint64_t>(state.bitCount) + 31) / 32 * 4;
+    const std::uint64_t stride = DibStride(static_cast<std::uint64_t>(state.width), state.bitCount);
     const auto rows = static_cast<std::uint64_t>(state.height);
     if (stride > std::numeric_limits<std::size_t>::max() / rows)
-        ThrowOutOfMemory();
+        ThrowInvalid();
     state.stride = static_cast<std::size_t>(stride);
     const std::uint64_t size = stride * rows;
     const std::uint64_t read = std::min(header.imageSize != 0 ? header.imageSize : size, available);
     const bool filledWhole = !IsRunLength(header) && read >= size;
-    state.pixels = TPixelStore(static_cast<std::size_t>(size),
-                               filledWhole ? TPixelStore::Filling::Whole : TPixelStore::Filling::Partial);
+    try {
+        state.pixels = TPixelStore(static_cast<std::size_t>(size),
+                                   filledWhole ? TPixelStore::Filling::Whole : TPixelStore::Filling::Partial);
+    } catch (const EOutOfMemory&) {
+        ThrowInvalid();
+    }
     state.converter = ChooseConverter(header);
 }
 
@@ -188,6 +184,29 @@ void TBitmap::LoadFromStream(TStream& stream)
         ReadRunLengthPixels(stream, *state);
     else
         ReadStoredPixels(stream, *state);
+    state_ = std::move(state);
+}
+
+void TBitmap::AssignBgrRows(int width, int height, std::span<const std::uint8_t> bgr)
+{
+    auto state = std::make_unique<State>();
+    TBitmapHeader& header = state->header;
+    header.infoSize = InfoHeaderSize;
+    header.width = width;
+    header.height = -height; // top-down rows
+    header.planes = 1;
+    header.bitCount = 24;
+    state->width = width;
+    state->height = height;
+    state->topDown = true;
+    state->bitCount = 24;
+    state->stride = static_cast<std::size_t>(DibStride(static_cast<std::uint64_t>(width), 24));
+    state->pixels = TPixelStore(state->stride * static_cast<std::size_t>(height));
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+    for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y)
+        std::memcpy(state->pixels.Data() + y * state->stride, bgr.data() + y * rowBytes, rowBytes);
+    state->supplied = state->pixels.Size();
+    state->converter = TRowConverter::ForDirect(24);
     state_ = std::move(state);
 }
 

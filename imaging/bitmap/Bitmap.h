@@ -28,8 +28,15 @@ public:
     int Width() const override;
     int Height() const override; // always positive
 
-    // The bitmap reader.
+    // The bitmap reader. Fails with "Bitmap image is not valid" for a layout
+    // the format does not define and for a pixel store that cannot be made
+    // for the size the header claims; "Stream read error" for a file that
+    // ends within its headers; "Out of memory" for memory besides the store.
     void LoadFromStream(TStream& stream) override;
+    // A 24-bit picture of the given blue-green-red rows (top first, width * 3
+    // bytes each), held and drawn exactly as a loaded one is; "Out of memory"
+    // when its store cannot be had.
+    void AssignBgrRows(int width, int height, std::span<const std::uint8_t> bgr);
     // The preview: the whole bitmap scaled into dest by dropping and
     // repeating pixels (a 1-bit picture combines dropped pixels with AND, so
     // black lines survive a shrink). Only the pixels drawn are read, and only

@@ -10,9 +10,6 @@ namespace ruvelt {
 namespace {
 
 constexpr std::uint32_t FileHeaderSize = 14;
-// The part of a Windows info header that the reader uses: the 40-byte form
-// and the three masks that the longer forms carry in bytes 40 to 51.
-constexpr std::uint32_t InfoWithMasksSize = 52;
 
 [[noreturn]] void ThrowReadError()
 {
@@ -22,17 +19,6 @@ constexpr std::uint32_t InfoWithMasksSize = 52;
 [[noreturn]] void ThrowInvalid()
 {
     throw EInvalidGraphic(std::string(messages::InvalidBitmap));
-}
-
-std::uint16_t Get16(const std::uint8_t* p)
-{
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-std::uint32_t Get32(const std::uint8_t* p)
-{
-    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
-           (std::uint32_t{p[3]} << 24);
 }
 
 // Checks the remaining length first, so that a size taken from the file never
@@ -50,32 +36,7 @@ void ReadFileHeader(TStream& stream, TBitmapHeader& header)
     ReadExactly(stream, bytes, sizeof bytes);
     if (bytes[0] != 'B' || bytes[1] != 'M')
         ThrowInvalid();
-    header.pixelOffset = Get32(bytes + 10);
-}
-
-void ReadCoreHeader(const std::uint8_t* bytes, TBitmapHeader& header)
-{
-    header.core = true;
-    header.width = Get16(bytes + 4);
-    header.height = Get16(bytes + 6);
-    header.planes = Get16(bytes + 8);
-    header.bitCount = Get16(bytes + 10);
-}
-
-void ReadInfoHeader(const std::uint8_t* bytes, std::uint32_t size, TBitmapHeader& header)
-{
-    header.width = static_cast<std::int32_t>(Get32(bytes + 4));
-    header.height = static_cast<std::int32_t>(Get32(bytes + 8));
-    header.planes = Get16(bytes + 12);
-    header.bitCount = Get16(bytes + 14);
-    header.compression = Get32(bytes + 16);
-    header.imageSize = Get32(bytes + 20);
-    header.colorsUsed = Get32(bytes + 32);
-    if (size >= InfoWithMasksSize && header.compression == BI_BITFIELDS) {
-        for (int i = 0; i < 3; ++i)
-            header.masks[i] = Get32(bytes + 40 + 4 * i);
-        header.hasMasks = true;
-    }
+    header.pixelOffset = ByteReader(bytes).U32(10);
 }
 
 // Sizes below 40 other than the core header's are refused before anything
@@ -85,7 +46,7 @@ void ReadInfoHeader(TStream& stream, TBitmapHeader& header)
 {
     std::uint8_t bytes[InfoWithMasksSize] = {};
     ReadExactly(stream, bytes, 4);
-    const std::uint32_t size = Get32(bytes);
+    const std::uint32_t size = ByteReader(bytes).U32(0);
     if (size != CoreHeaderSize && size < InfoHeaderSize)
         ThrowInvalid();
     if (stream.Remaining() < size - 4)
@@ -95,11 +56,7 @@ void ReadInfoHeader(TStream& stream, TBitmapHeader& header)
     // The rest of a longer header carries nothing the reader uses.
     stream.Seek(stream.Position() + (size - kept));
 
-    header.infoSize = size;
-    if (size == CoreHeaderSize)
-        ReadCoreHeader(bytes, header);
-    else
-        ReadInfoHeader(bytes, size, header);
+    ReadHeaderFields(ByteReader({bytes, kept}), header);
 }
 
 void CheckPlanes(const TBitmapHeader& header)
@@ -116,28 +73,17 @@ void ReadMasksAfterHeader(TStream& stream, TBitmapHeader& header)
         return;
     std::uint8_t bytes[12];
     ReadExactly(stream, bytes, sizeof bytes);
-    for (int i = 0; i < 3; ++i)
-        header.masks[i] = Get32(bytes + 4 * i);
+    const ByteReader masks(bytes);
+    for (std::size_t i = 0; i < 3; ++i)
+        header.masks[i] = masks.U32(4 * i);
     header.hasMasks = true;
-}
-
-int DefaultColorCount(int bitCount)
-{
-    switch (bitCount) {
-    case 1: return 2;
-    case 4: return 16;
-    case 8: return 256;
-    default: return 0;
-    }
 }
 
 // A table that claims more than 256 entries is cut to its first 256; the
 // pixels are found by their offset, so the rest need not be read.
 void ReadColorTable(TStream& stream, TBitmapHeader& header)
 {
-    const std::uint32_t declared =
-        header.colorsUsed != 0 ? header.colorsUsed : static_cast<std::uint32_t>(DefaultColorCount(header.bitCount));
-    const int count = static_cast<int>(std::min<std::uint32_t>(declared, 256));
+    const int count = static_cast<int>(std::min<std::uint32_t>(DeclaredColorCount(header), 256));
     const std::size_t entrySize = header.core ? 3 : 4;
     std::uint8_t bytes[256 * 4];
     ReadExactly(stream, bytes, entrySize * static_cast<std::size_t>(count));
@@ -150,6 +96,38 @@ void ReadColorTable(TStream& stream, TBitmapHeader& header)
 }
 
 } // namespace
+
+void ReadHeaderFields(const ByteReader& bytes, TBitmapHeader& header)
+{
+    header.infoSize = bytes.U32(0);
+    if (header.infoSize == CoreHeaderSize) {
+        header.core = true;
+        header.width = bytes.U16(4);
+        header.height = bytes.U16(6);
+        header.planes = bytes.U16(8);
+        header.bitCount = bytes.U16(10);
+        return;
+    }
+    header.width = bytes.I32(4);
+    header.height = bytes.I32(8);
+    header.planes = bytes.U16(12);
+    header.bitCount = bytes.U16(14);
+    header.compression = bytes.U32(16);
+    header.imageSize = bytes.U32(20);
+    header.colorsUsed = bytes.U32(32);
+    if (header.infoSize >= InfoWithMasksSize && header.compression == BI_BITFIELDS) {
+        for (std::size_t i = 0; i < 3; ++i)
+            header.masks[i] = bytes.U32(40 + 4 * i);
+        header.hasMasks = true;
+    }
+}
+
+std::uint32_t DeclaredColorCount(const TBitmapHeader& header)
+{
+    if (header.colorsUsed != 0)
+        return header.colorsUsed;
+    return header.bitCount == 1 || header.bitCount == 4 || header.bitCount == 8 ? 1u << header.bitCount : 0;
+}
 
 TBitmapHeader ReadBitmapHeader(TStream& stream)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/ByteReader.h"
 #include "imaging/bitmap/DibTypes.h"
 
 #include <array>
@@ -8,10 +9,6 @@
 namespace ruvelt {
 
 class TStream;
-
-// The size of the OS/2 core header and of the smallest Windows info header.
-inline constexpr std::uint32_t CoreHeaderSize = 12;
-inline constexpr std::uint32_t InfoHeaderSize = 40;
 
 // Everything in front of the pixel array, as read. Offsets count from the
 // first byte of the bitmap ("BM").
@@ -27,7 +24,7 @@ struct TBitmapHeader {
     std::uint32_t imageSize = 0;
     std::uint32_t colorsUsed = 0;
     bool hasMasks = false;
-    std::array<std::uint32_t, 3> masks{}; // red, green, blue
+    TMasks masks{}; // red, green, blue
     // Room for every index a store of 8 bits or fewer can hold; the entries
     // past colorCount stay black.
     std::array<TRGBQuad, 256> colorTable{};
@@ -35,6 +32,16 @@ struct TBitmapHeader {
     // Where the headers and masks end, which is where the colour table starts.
     std::uint64_t headersEnd = 0;
 };
+
+// The fields of a core or an info header from its bytes, its size field
+// first: the first InfoWithMasksSize bytes at most are looked at, and the
+// masks inside a longer header only for bit fields. Throws
+// ByteReader::Overrun when bytes ends within the fields.
+void ReadHeaderFields(const ByteReader& bytes, TBitmapHeader& header);
+
+// How many colour-table entries the header declares: its count of colours
+// used, or one for every index of its bit count when that is 0.
+std::uint32_t DeclaredColorCount(const TBitmapHeader& header);
 
 // Reads the file header, the info header, the masks and the colour table,
 // leaving the stream just after the table. The bitmap starts at the stream's

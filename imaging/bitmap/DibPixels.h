@@ -1,12 +1,17 @@
 #pragma once
 
+// The bitmaps that icons and metafiles embed, read by the bitmap reader's
+// rules: the same header fields, colour table, masks and row converters.
+
 #include "imaging/ByteReader.h"
+#include "imaging/bitmap/DibTypes.h"
+#include "imaging/bitmap/RowConverter.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <vector>
+#include <span>
 
 namespace ruvelt {
 
@@ -23,12 +28,14 @@ struct DibFormat {
     int height = 0; // rows, always positive
     bool topDown = false;
     int bitCount = 0;
-    std::uint32_t compression = 0;
-    std::array<std::uint32_t, 4> masks{}; // red, green, blue, alpha (bit fields)
-    std::vector<Bgra> palette;
+    std::uint32_t compression = BI_RGB;
+    TMasks masks{};              // red, green, blue (bit fields)
+    std::uint32_t alphaMask = 0; // 32 bits: where the alpha is, 0 for none
+    // Room for every index; the entries the header does not give are black.
+    std::array<TRGBQuad, 256> colorTable{};
     std::size_t headerBytes = 0; // header, masks and colour table together
 
-    std::uint64_t Stride() const { return (static_cast<std::uint64_t>(width) * bitCount + 31) / 32 * 4; }
+    std::uint64_t Stride() const { return DibStride(static_cast<std::uint64_t>(width), bitCount); }
     std::uint64_t BitsSize() const { return Stride() * static_cast<std::uint64_t>(height); }
 };
 
@@ -56,10 +63,12 @@ public:
     Bgra Pixel(int x, int y) const;
 
 private:
-    DibPixels(DibFormat format, std::span<const std::uint8_t> bits) : format_(std::move(format)), bits_(bits) {}
+    DibPixels(DibFormat format, std::span<const std::uint8_t> bits);
 
     DibFormat format_;
     std::span<const std::uint8_t> bits_;
+    TRowConverter converter_;
+    TMaskChannel alpha_;
 };
 
 } // namespace ruvelt

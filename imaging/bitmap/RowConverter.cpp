@@ -8,8 +8,7 @@ namespace ruvelt {
 
 namespace {
 
-// The bits of a value of `width` bits repeated down to fill 8, so that the
-// largest value becomes 255 (5 bits: v << 3 | v >> 2).
+// The bits of a value of `width` bits repeated down to fill 8.
 std::uint8_t Widen(unsigned value, int width)
 {
     unsigned out = 0;
@@ -37,39 +36,44 @@ TRowConverter TRowConverter::ForDirect(int bitCount)
     return c;
 }
 
-TRowConverter TRowConverter::ForMasks(int bitCount, const std::array<std::uint32_t, 3>& masks)
+TRowConverter TRowConverter::ForMasks(int bitCount, const TMasks& masks)
 {
-    if (bitCount == 32 && masks == std::array<std::uint32_t, 3>{0xFF0000, 0xFF00, 0xFF})
+    if (bitCount == 32 && masks == Masks888)
         return ForDirect(32);
     TRowConverter c;
     c.kind_ = bitCount == 16 ? Kind::Masked16 : Kind::Masked32;
-    c.channels_ = {MakeChannel(masks[2]), MakeChannel(masks[1]), MakeChannel(masks[0])};
+    c.channels_ = {TMaskChannel(masks[2]), TMaskChannel(masks[1]), TMaskChannel(masks[0])};
     return c;
 }
 
-// A mask whose bits are not contiguous is read as the run from its lowest to
-// its highest bit, the holes reading as zero; an empty mask gives 0.
-TRowConverter::Channel TRowConverter::MakeChannel(std::uint32_t mask)
+TRowConverter TRowConverter::ForLayout(int bitCount, std::uint32_t compression, const TMasks& masks,
+                                       const std::array<TRGBQuad, 256>& table)
 {
-    Channel ch;
+    switch (bitCount) {
+    case 1: case 4: case 8: return ForIndexes(bitCount, table);
+    case 16: return ForMasks(16, compression == BI_BITFIELDS ? masks : Masks555);
+    case 24: return ForDirect(24);
+    default: return compression == BI_BITFIELDS ? ForMasks(32, masks) : ForDirect(32);
+    }
+}
+
+TMaskChannel::TMaskChannel(std::uint32_t mask)
+{
     if (mask == 0)
-        return ch;
-    ch.mask = mask;
-    ch.shift = std::countr_zero(mask);
-    const int width = 32 - std::countl_zero(mask) - ch.shift;
-    ch.drop = width > 8 ? width - 8 : 0;
-    const int kept = width - ch.drop;
+        return;
+    mask_ = mask;
+    shift_ = std::countr_zero(mask);
+    const int width = 32 - std::countl_zero(mask) - shift_;
+    drop_ = width > 8 ? width - 8 : 0;
+    const int kept = width - drop_;
     for (unsigned v = 0; v < (1u << kept); ++v)
-        ch.widen[v] = Widen(v, kept);
-    return ch;
+        widen_[v] = Widen(v, kept);
 }
 
 void TRowConverter::PutMasked(std::uint32_t value, std::uint8_t* out) const
 {
-    for (int i = 0; i < 3; ++i) {
-        const Channel& ch = channels_[static_cast<std::size_t>(i)];
-        out[i] = ch.widen[((value & ch.mask) >> ch.shift) >> ch.drop];
-    }
+    for (std::size_t i = 0; i < 3; ++i)
+        out[i] = channels_[i](value);
 }
 
 template <TRowConverter::Kind K>

@@ -83,7 +83,7 @@ std::optional<DibPixels> ReadMask(const DibFormat& colourFormat, std::span<const
     mask.height = colourFormat.height;
     mask.topDown = colourFormat.topDown;
     mask.bitCount = 1;
-    mask.palette = {{0, 0, 0, 255}, {255, 255, 255, 255}};
+    mask.colorTable[1] = {255, 255, 255, 0};
     return DibPixels::Over(std::move(mask), rest);
 }
 

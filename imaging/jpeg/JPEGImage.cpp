@@ -1,7 +1,6 @@
 #include "imaging/jpeg/JPEGImage.h"
 
 #include "imaging/bitmap/Bitmap.h"
-#include "imaging/bitmap/BitmapFromRows.h"
 #include "imaging/jpeg/JpegDecoder.h"
 #include "imaging/Picture.h"
 #include "runtime/Stream.h"
@@ -59,7 +58,9 @@ void TJPEGImage::Draw(TCanvas& canvas, const TRect& dest)
         s.bitmap.reset();
         try {
             const Bgr24Rows rows = DecodeJpeg(s.file, dest.Width(), dest.Height());
-            s.bitmap = BitmapFromBgrRows(rows.width, rows.height, rows.bgr);
+            TBitmap bitmap;
+            bitmap.AssignBgrRows(rows.width, rows.height, rows.bgr);
+            s.bitmap = std::move(bitmap);
         } catch (...) {
             s.failed = true;
             throw;

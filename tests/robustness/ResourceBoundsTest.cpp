@@ -118,6 +118,10 @@ struct BitmapCase {
     std::string outcome; // "converted" or the failure
 };
 
+// A pixel store that cannot be made is a picture the system refuses, while
+// libjpeg's memory that runs out is "Out of memory".
+const std::string kStoreRefused = "EInvalidGraphic: Bitmap image is not valid";
+
 std::vector<BitmapCase> HostileBitmaps()
 {
     Bytes hugeHeader = Claim(4, 4, 24);
@@ -125,12 +129,10 @@ std::vector<BitmapCase> HostileBitmaps()
     Bytes hugeImageSize = Claim(60000, 60000, 8, 1, {0, 1});
     Set32(hugeImageSize, 34, 0xFFFFFFFF);
     return {
-        {"24 bits, 65500 x 65500 in 60 bytes: the store does not fit", Claim(65500, 65500, 24),
-         "EOutOfMemory: Out of memory"},
-        {"32-bit bit fields, 40000 x 40000", Claim(40000, 40000, 32, 3), "EOutOfMemory: Out of memory"},
-        {"RLE8, 65500 x 65500, decoded into 24 bits", Claim(65500, 65500, 8, 1, {0, 1}),
-         "EOutOfMemory: Out of memory"},
-        {"RLE8 with an image size of 4 GiB", hugeImageSize, "EOutOfMemory: Out of memory"},
+        {"24 bits, 65500 x 65500 in 60 bytes: the store does not fit", Claim(65500, 65500, 24), kStoreRefused},
+        {"32-bit bit fields, 40000 x 40000", Claim(40000, 40000, 32, 3), kStoreRefused},
+        {"RLE8, 65500 x 65500, decoded into 24 bits", Claim(65500, 65500, 8, 1, {0, 1}), kStoreRefused},
+        {"RLE8 with an image size of 4 GiB: its store does not fit", hugeImageSize, kStoreRefused},
         {"1 bit, 65500 x 65500: the store fits, libjpeg's coefficients do not", Claim(65500, 65500, 1),
          "EOutOfMemory: Out of memory"},
         {"RLE4, 30000 x 30000: the store fits, the coefficients do not", Claim(30000, 30000, 4, 2, {0, 1}),

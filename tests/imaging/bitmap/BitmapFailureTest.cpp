@@ -15,14 +15,13 @@ using namespace ruvelt::test;
 
 namespace {
 
-enum class Kind { Read, Invalid, Memory };
+enum class Kind { Read, Invalid };
 
 const char* MessageOf(Kind kind)
 {
     switch (kind) {
     case Kind::Read: return "Stream read error";
     case Kind::Invalid: return "Bitmap image is not valid";
-    case Kind::Memory: return "Out of memory";
     }
     return "";
 }
@@ -32,7 +31,6 @@ bool IsOfKind(const Exception& e, Kind kind)
     switch (kind) {
     case Kind::Read: return dynamic_cast<const EReadError*>(&e) != nullptr;
     case Kind::Invalid: return dynamic_cast<const EInvalidGraphic*>(&e) != nullptr;
-    case Kind::Memory: return dynamic_cast<const EOutOfMemory*>(&e) != nullptr;
     }
     return false;
 }
@@ -167,9 +165,9 @@ std::vector<FailureCase> FailureCases()
     intoMasks.pixelOffset = 14 + 40 + 8;
     cases.push_back({"pixel offset inside the masks", WriteBmp(intoMasks), Kind::Invalid});
 
-    // More than the address space: the size is computed without wrapping and
-    // the allocation fails cleanly.
-    cases.push_back({"2147483647 x 2147483647 at 32 bits", WriteBmp(Plan(INT_MAX, INT_MAX, 32)), Kind::Memory});
+    // More than the address space: the size is computed without wrapping,
+    // and a store that cannot be made is a picture the system refuses.
+    cases.push_back({"2147483647 x 2147483647 at 32 bits", WriteBmp(Plan(INT_MAX, INT_MAX, 32)), Kind::Invalid});
     return cases;
 }
 

@@ -16,11 +16,12 @@
 #include <string>
 #include <vector>
 
-// A picture that does not fit in memory must end in "Out of memory", which
-// needs calloc to return null under AddressSanitizer too. AddressSanitizer
+// A picture whose store does not fit in memory must end in "Bitmap image is
+// not valid", which needs calloc to return null under AddressSanitizer too. AddressSanitizer
 // also marks every byte of a freed block, which for the pictures of
 // gigabytes below costs seconds and gigabytes of shadow memory each: there
-// they fail as out of memory instead, after the same size arithmetic.
+// they fail as stores that cannot be made instead, after the same size
+// arithmetic.
 #if RUVELT_ADDRESS_SANITIZER
 extern "C" const char* __asan_default_options()
 {
@@ -77,7 +78,8 @@ Picture Expect(const std::vector<std::vector<int>>& indexes)
 
 // A file of a few dozen bytes may claim gigabytes of pixels. It loads as a
 // short file does, its store untouched but for the bytes the file has, or,
-// where memory cannot be had, fails with "Out of memory". Sizes that wrap in
+// where memory cannot be had, fails as a store the system cannot make:
+// "Bitmap image is not valid". Sizes that wrap in
 // 32 bits (32768 x 32768 x 4 bytes is 2^32, 65536 x 65536 x 3 bytes is
 // 3 x 2^32) must not become small stores.
 TEST(BitmapHostile, HugeClaimsInTinyFilesCostNoMemory)
@@ -104,8 +106,8 @@ TEST(BitmapHostile, HugeClaimsInTinyFilesCostNoMemory)
         TBitmap bitmap;
         try {
             LoadBytes(bitmap, file);
-        } catch (const EOutOfMemory& e) {
-            EXPECT_EQ(e.Message(), "Out of memory");
+        } catch (const EInvalidGraphic& e) {
+            EXPECT_EQ(e.Message(), "Bitmap image is not valid");
             EXPECT_TRUE(bitmap.Empty());
             continue;
         }
