@@ -1,32 +1,14 @@
 #include "cli/Failure.h"
 
-#include "runtime/Exception.h"
+#include "runtime/FailureText.h"
 
 #include <algorithm>
-#include <new>
 
 namespace ruvelt::cli {
 
-namespace {
-
-std::string CurrentMessage()
-{
-    try {
-        throw;
-    } catch (const Exception& e) {
-        return e.Message();
-    } catch (const std::bad_alloc&) {
-        return std::string(messages::OutOfMemory);
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-}
-
-} // namespace
-
 std::string CurrentFailureText()
 {
-    std::string text = ErrorBoxText(CurrentMessage());
+    std::string text = FailureText(std::current_exception());
     // A system's message may run over several lines; ours is one.
     std::replace(text.begin(), text.end(), '\n', ' ');
     return text;
