@@ -1,5 +1,7 @@
 #include "imaging/bitmap/RowConverter.h"
 
+#include "imaging/ByteReader.h"
+
 #include <bit>
 #include <cstring>
 #include <type_traits>
@@ -96,13 +98,9 @@ void TRowConverter::PutPixel(const std::uint8_t* row, std::size_t x, std::uint8_
     } else if constexpr (K == Kind::Bgrx32) {
         std::memcpy(out, row + 4 * x, 3);
     } else if constexpr (K == Kind::Masked16) {
-        const std::uint8_t* p = row + 2 * x;
-        PutMasked(std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8), out);
+        PutMasked(ByteReader::Le16(row + 2 * x), out);
     } else if constexpr (K == Kind::Masked32) {
-        const std::uint8_t* p = row + 4 * x;
-        PutMasked(std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
-                      (std::uint32_t{p[3]} << 24),
-                  out);
+        PutMasked(ByteReader::Le32(row + 4 * x), out);
     }
 }
 

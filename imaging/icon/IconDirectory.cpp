@@ -27,21 +27,15 @@ bool IsPng(std::span<const std::uint8_t> image)
     return image.size() >= sizeof kPngSignature && std::equal(std::begin(kPngSignature), std::end(kPngSignature), image.begin());
 }
 
-std::uint32_t BigEndian32(const ByteReader& r, std::size_t at)
-{
-    return static_cast<std::uint32_t>(r.U8(at)) << 24 | static_cast<std::uint32_t>(r.U8(at + 1)) << 16 |
-           static_cast<std::uint32_t>(r.U8(at + 2)) << 8 | r.U8(at + 3);
-}
-
 // The IHDR chunk right after the signature: its length 13 and type, width,
 // height, bit depth and colour type. Read here rather than by libpng, which
 // checks only the entry that is shown: a directory may hold 65535 entries.
 void ReadPngEntry(std::span<const std::uint8_t> image, IconEntry& entry)
 {
     const ByteReader r(image);
-    if (!r.Holds(0, 26) || BigEndian32(r, 8) != 13 || BigEndian32(r, 12) != 0x49484452) // "IHDR"
+    if (!r.Holds(0, 26) || r.U32BigEndian(8) != 13 || r.U32BigEndian(12) != 0x49484452) // "IHDR"
         ThrowInvalidIcon();
-    const std::uint32_t width = BigEndian32(r, 16), height = BigEndian32(r, 20);
+    const std::uint32_t width = r.U32BigEndian(16), height = r.U32BigEndian(20);
     const int depth = r.U8(24), colourType = r.U8(25);
     static constexpr int kChannels[7] = {1, 0, 3, 1, 2, 0, 4}; // grey, -, RGB, palette, grey+alpha, -, RGBA
     if (width == 0 || height == 0 || std::uint64_t{width} * height > kMaxIconPngPixels || colourType > 6 ||

@@ -5,7 +5,6 @@
 #include "runtime/Exception.h"
 
 #include <algorithm>
-#include <csetjmp>
 #include <new>
 #include <type_traits>
 
@@ -25,29 +24,6 @@ constexpr long kMaxLibjpegMemory = 256L * 1024 * 1024;
 constexpr int kMaxScans = 64;
 constexpr int kKeepFactor = 4;
 
-// The encoder's error manager, with one more thing to know: whether the
-// data has ended, within the file or within a scan (a marker where data
-// should be), which libjpeg tells only as a warning. It then makes up the
-// rest, which costs the time of decoding it and shows nothing.
-struct DecodeErrors {
-    JpegErrorManager errors; // first member: libjpeg's err pointer is ours as well
-    bool dataEnded = false;
-};
-
-void NoteDataEnd(j_common_ptr cinfo, int level)
-{
-    const int code = cinfo->err->msg_code;
-    if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER))
-        reinterpret_cast<DecodeErrors*>(cinfo->err)->dataEnded = true;
-}
-
-void Silent(j_common_ptr) {}
-
-[[noreturn]] void ExitByJump(j_common_ptr cinfo)
-{
-    std::longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->exitPoint, 1);
-}
-
 // Owns libjpeg's decompressor for one read. Every libjpeg call goes through
 // Guard, so the error exit lands in RunGuarded's frame and the failure is
 // thrown from this C++ frame above it.
@@ -55,10 +31,7 @@ class Decompressor {
 public:
     explicit Decompressor(std::span<const std::uint8_t> bytes)
     {
-        cinfo_.err = jpeg_std_error(&errors_.errors.pub);
-        errors_.errors.pub.error_exit = ExitByJump;
-        errors_.errors.pub.emit_message = NoteDataEnd;
-        errors_.errors.pub.output_message = Silent;
+        cinfo_.err = InstallErrorManager(errors_);
         Guard([](j_decompress_ptr c) { jpeg_create_decompress(c); });
         created_ = true;
         cinfo_.mem->max_memory_to_use = kMaxLibjpegMemory;
@@ -79,39 +52,12 @@ public:
     // with a destructor: the error exit jumps over its frame.
     template <class Step> std::invoke_result_t<Step&, j_decompress_ptr> Guard(Step step)
     {
-        using Result = std::invoke_result_t<Step&, j_decompress_ptr>;
-        if constexpr (std::is_void_v<Result>) {
-            Call<Step, int> call{&step, &cinfo_, nullptr};
-            if (!RunGuarded(errors_.errors, &RunVoid<Step>, &call))
-                ThrowJpegFailure(errors_.errors);
-        } else {
-            Result result{};
-            Call<Step, Result> call{&step, &cinfo_, &result};
-            if (!RunGuarded(errors_.errors, &RunValue<Step, Result>, &call))
-                ThrowJpegFailure(errors_.errors);
-            return result;
-        }
+        return RunGuarded(errors_, [&step, this] { return step(&cinfo_); });
     }
 
 private:
-    template <class Step, class Result> struct Call {
-        Step* step;
-        j_decompress_ptr cinfo;
-        Result* result;
-    };
-    template <class Step> static void RunVoid(void* context)
-    {
-        auto* call = static_cast<Call<Step, int>*>(context);
-        (*call->step)(call->cinfo);
-    }
-    template <class Step, class Result> static void RunValue(void* context)
-    {
-        auto* call = static_cast<Call<Step, Result>*>(context);
-        *call->result = (*call->step)(call->cinfo);
-    }
-
     jpeg_decompress_struct cinfo_{};
-    DecodeErrors errors_;
+    JpegErrorManager errors_;
     bool created_ = false;
 };
 

@@ -7,8 +7,6 @@
 #include "imaging/jpeg/JpegErrors.h"
 #include "runtime/Exception.h"
 
-#include <jerror.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -41,7 +39,13 @@ struct Compression {
     JpegBlockArrays coefficients; // released after libjpeg's state
     jpeg_compress_struct cinfo{};
 
-    Compression() { InstallErrorManager(cinfo, errors); }
+    Compression()
+    {
+        cinfo.err = InstallErrorManager(errors);
+        // Without a backing store, a picture whose buffers exceed the bound
+        // is libjpeg running out of memory.
+        errors.boundIsOutOfMemory = true;
+    }
     ~Compression() { jpeg_destroy_compress(&cinfo); }
     Compression(const Compression&) = delete;
     Compression& operator=(const Compression&) = delete;
@@ -58,9 +62,8 @@ struct Job {
 // The guarded steps below run under RunGuarded: libjpeg's error exit may
 // jump out of them, so they hold nothing that needs destroying.
 
-void Start(void* context)
+void Start(Job& job)
 {
-    Job& job = *static_cast<Job*>(context);
     jpeg_compress_struct& cinfo = job.compression.cinfo;
     jpeg_create_compress(&cinfo);
     cinfo.mem->max_memory_to_use = LibjpegMemoryBound();
@@ -79,9 +82,8 @@ void Start(void* context)
     jpeg_start_compress(&cinfo, TRUE);
 }
 
-void WriteRowsAndFinish(void* context)
+void WriteRowsAndFinish(Job& job)
 {
-    Job& job = *static_cast<Job*>(context);
     jpeg_compress_struct& cinfo = job.compression.cinfo;
     // One row group of 4:2:0 a call; libjpeg has taken them all when it returns.
     constexpr int RowsPerCall = 16;
@@ -104,13 +106,8 @@ std::vector<std::uint8_t> EncodeProgressiveJpeg(int width, int height, std::uint
 {
     Compression compression;
     Job job{compression, width, height, qualityByte, rows};
-    if (!RunGuarded(compression.errors, Start, &job) || !RunGuarded(compression.errors, WriteRowsAndFinish, &job)) {
-        // Without a backing store, a picture whose buffers exceed the bound
-        // is libjpeg running out of memory.
-        if (!compression.errors.memoryStreamGrowFailed && compression.errors.pub.msg_code == JERR_NO_BACKING_STORE)
-            ThrowOutOfMemory();
-        ThrowJpegFailure(compression.errors);
-    }
+    RunGuarded(compression.errors, [&job] { Start(job); });
+    RunGuarded(compression.errors, [&job] { WriteRowsAndFinish(job); });
     return std::move(compression.destination.data);
 }
 

@@ -18,20 +18,27 @@ JpegErrorManager& Manager(j_common_ptr cinfo)
     std::longjmp(Manager(cinfo).exitPoint, 1);
 }
 
-void Silent(j_common_ptr, int) {}
+void NoteDataEnd(j_common_ptr cinfo, int level)
+{
+    const int code = cinfo->err->msg_code;
+    if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER))
+        Manager(cinfo).dataEnded = true;
+}
+
 void Silent(j_common_ptr) {}
 
 } // namespace
 
-void InstallErrorManager(jpeg_compress_struct& cinfo, JpegErrorManager& errors)
+jpeg_error_mgr* InstallErrorManager(JpegErrorManager& errors)
 {
-    cinfo.err = jpeg_std_error(&errors.pub);
-    errors.pub.error_exit = ExitByJump;
-    errors.pub.emit_message = Silent;
-    errors.pub.output_message = Silent;
+    jpeg_error_mgr* manager = jpeg_std_error(&errors.pub);
+    manager->error_exit = ExitByJump;
+    manager->emit_message = NoteDataEnd;
+    manager->output_message = Silent;
+    return manager;
 }
 
-bool RunGuarded(JpegErrorManager& errors, void (*step)(void*), void* context)
+bool detail::RunJumpGuarded(JpegErrorManager& errors, void (*step)(void*), void* context)
 {
     if (setjmp(errors.exitPoint) != 0)
         return false;
@@ -50,9 +57,10 @@ void ThrowJpegFailure(const JpegErrorManager& errors)
 {
     if (errors.memoryStreamGrowFailed)
         throw EStreamError(std::string(messages::MemoryStreamGrow));
-    if (errors.pub.msg_code == JERR_OUT_OF_MEMORY)
+    const int code = errors.pub.msg_code;
+    if (code == JERR_OUT_OF_MEMORY || (errors.boundIsOutOfMemory && code == JERR_NO_BACKING_STORE))
         ThrowOutOfMemory();
-    throw EJPEG(messages::JpegError(errors.pub.msg_code));
+    throw EJPEG(messages::JpegError(code));
 }
 
 } // namespace ruvelt

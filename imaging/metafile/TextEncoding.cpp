@@ -1,5 +1,7 @@
 #include "imaging/metafile/TextEncoding.h"
 
+#include "imaging/ByteReader.h"
+
 namespace ruvelt {
 
 namespace {
@@ -47,7 +49,7 @@ std::string Utf16LeToUtf8(std::span<const std::uint8_t> bytes)
 {
     std::string out;
     const std::size_t units = bytes.size() / 2;
-    auto unit = [&](std::size_t i) { return static_cast<char32_t>(bytes[2 * i] | bytes[2 * i + 1] << 8); };
+    auto unit = [&](std::size_t i) { return static_cast<char32_t>(ByteReader::Le16(bytes.data() + 2 * i)); };
     for (std::size_t i = 0; i < units; ++i) {
         const char32_t c = unit(i);
         if (c == 0)
