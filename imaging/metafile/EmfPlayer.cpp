@@ -12,25 +12,6 @@ namespace ruvelt {
 
 namespace {
 
-// The record types played.
-enum : std::uint32_t {
-    EMR_POLYBEZIER = 2, EMR_POLYGON = 3, EMR_POLYLINE = 4, EMR_POLYBEZIERTO = 5, EMR_POLYLINETO = 6,
-    EMR_POLYPOLYLINE = 7, EMR_POLYPOLYGON = 8, EMR_SETWINDOWEXTEX = 9, EMR_SETWINDOWORGEX = 10,
-    EMR_SETVIEWPORTEXTEX = 11, EMR_SETVIEWPORTORGEX = 12, EMR_SETMAPMODE = 17, EMR_SETBKMODE = 18,
-    EMR_SETPOLYFILLMODE = 19, EMR_SETTEXTALIGN = 22, EMR_SETTEXTCOLOR = 24, EMR_SETBKCOLOR = 25,
-    EMR_MOVETOEX = 27, EMR_SCALEVIEWPORTEXTEX = 31, EMR_SCALEWINDOWEXTEX = 32, EMR_SAVEDC = 33,
-    EMR_RESTOREDC = 34, EMR_SETWORLDTRANSFORM = 35, EMR_MODIFYWORLDTRANSFORM = 36, EMR_SELECTOBJECT = 37,
-    EMR_CREATEPEN = 38, EMR_CREATEBRUSHINDIRECT = 39, EMR_DELETEOBJECT = 40, EMR_ELLIPSE = 42,
-    EMR_RECTANGLE = 43, EMR_ROUNDRECT = 44, EMR_ARC = 45, EMR_CHORD = 46, EMR_PIE = 47, EMR_CREATEPALETTE = 49,
-    EMR_LINETO = 54, EMR_ARCTO = 55, EMR_SETARCDIRECTION = 57, EMR_BEGINPATH = 59, EMR_ENDPATH = 60,
-    EMR_CLOSEFIGURE = 61, EMR_FILLPATH = 62, EMR_STROKEANDFILLPATH = 63, EMR_STROKEPATH = 64,
-    EMR_ABORTPATH = 68, EMR_BITBLT = 76, EMR_STRETCHBLT = 77, EMR_STRETCHDIBITS = 81,
-    EMR_EXTCREATEFONTINDIRECTW = 82, EMR_EXTTEXTOUTA = 83, EMR_EXTTEXTOUTW = 84, EMR_POLYBEZIER16 = 85,
-    EMR_POLYGON16 = 86, EMR_POLYLINE16 = 87, EMR_POLYBEZIERTO16 = 88, EMR_POLYLINETO16 = 89,
-    EMR_POLYPOLYLINE16 = 90, EMR_POLYPOLYGON16 = 91, EMR_CREATEMONOBRUSH = 93,
-    EMR_CREATEDIBPATTERNBRUSHPT = 94, EMR_EXTCREATEPEN = 95,
-};
-
 constexpr std::uint32_t kStockObject = 0x80000000;
 constexpr std::uint32_t ETO_OPAQUE = 2;
 constexpr std::uint32_t PS_GEOMETRIC = 0x00010000;
@@ -298,14 +279,9 @@ void PlayEmf(TCanvas& canvas, std::span<const std::uint8_t> bytes, const EmfLayo
     const ByteReader file(bytes);
 
     try {
-        for (std::size_t at = layout.headerSize; file.Holds(at, 8);) {
-            const std::uint32_t type = file.U32(at), size = file.U32(at + 4);
-            if (type == EMR_EOF || size < 8 || !file.Holds(at, size))
-                break;
-            const ByteReader record = file.Sub(at, size);
+        WalkEmfRecords(file, layout.headerSize, [&device](std::uint32_t type, const ByteReader& record) {
             EmfRecordPlayer(device, record).Play(type);
-            at += size;
-        }
+        });
     } catch (const ByteReader::Overrun&) {
         // A record's content reaches past its end: playback ends there.
     } catch (const PlaybackBudgetSpent&) {

@@ -1,6 +1,5 @@
 #include "imaging/metafile/MetafileFormat.h"
 
-#include "imaging/ByteReader.h"
 #include "runtime/Exception.h"
 
 namespace ruvelt {
@@ -58,16 +57,8 @@ EmfLayout ReadEmf(const ByteReader& file)
         emf.deviceHeightMm = file.I32(104) / 1000.0;
     }
 
-    for (std::size_t at = emf.headerSize; at < file.Size();) {
-        if (!file.Holds(at, 8))
-            ThrowInvalidMetafile();
-        const std::uint32_t type = file.U32(at), size = file.U32(at + 4);
-        if (size < 8 || size % 4 != 0 || !file.Holds(at, size))
-            ThrowInvalidMetafile();
-        if (type == EMR_EOF)
-            break;
-        at += size;
-    }
+    if (!WalkEmfRecords(file, emf.headerSize, [](std::uint32_t, const ByteReader&) {}))
+        ThrowInvalidMetafile();
     return emf;
 }
 
@@ -87,16 +78,8 @@ WmfLayout ReadWmf(const ByteReader& file)
     if (wmf.recordsOffset > file.Size())
         ThrowInvalidMetafile();
 
-    for (std::size_t at = wmf.recordsOffset; at < file.Size();) {
-        if (!file.Holds(at, 6))
-            ThrowInvalidMetafile();
-        const std::uint64_t size = std::uint64_t{file.U32(at)} * 2;
-        if (size < 6 || size > file.Size() - at)
-            ThrowInvalidMetafile();
-        if (file.U16(at + 4) == 0) // the end record
-            break;
-        at += static_cast<std::size_t>(size);
-    }
+    if (!WalkWmfRecords(file, wmf.recordsOffset, [](std::uint16_t, const ByteReader&) {}))
+        ThrowInvalidMetafile();
     return wmf;
 }
 

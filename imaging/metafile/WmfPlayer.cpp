@@ -11,21 +11,6 @@ namespace ruvelt {
 
 namespace {
 
-// The record functions played.
-enum : std::uint16_t {
-    META_SAVEDC = 0x001E, META_CREATEPALETTE = 0x00F7, META_SETBKMODE = 0x0102, META_SETMAPMODE = 0x0103,
-    META_SETPOLYFILLMODE = 0x0106, META_SELECTOBJECT = 0x012D, META_SETTEXTALIGN = 0x012E,
-    META_RESTOREDC = 0x0127, META_DIBCREATEPATTERNBRUSH = 0x0142, META_DELETEOBJECT = 0x01F0,
-    META_CREATEPATTERNBRUSH = 0x01F9, META_SETBKCOLOR = 0x0201, META_SETTEXTCOLOR = 0x0209,
-    META_SETWINDOWORG = 0x020B, META_SETWINDOWEXT = 0x020C, META_OFFSETWINDOWORG = 0x020F,
-    META_LINETO = 0x0213, META_MOVETO = 0x0214, META_CREATEPENINDIRECT = 0x02FA,
-    META_CREATEFONTINDIRECT = 0x02FB, META_CREATEBRUSHINDIRECT = 0x02FC, META_POLYGON = 0x0324,
-    META_POLYLINE = 0x0325, META_SCALEWINDOWEXT = 0x0410, META_ELLIPSE = 0x0418, META_RECTANGLE = 0x041B,
-    META_TEXTOUT = 0x0521, META_POLYPOLYGON = 0x0538, META_ROUNDRECT = 0x061C, META_PATBLT = 0x061D,
-    META_CREATEREGION = 0x06FF, META_ARC = 0x0817, META_PIE = 0x081A, META_CHORD = 0x0830,
-    META_DIBBITBLT = 0x0940, META_EXTTEXTOUT = 0x0A32, META_DIBSTRETCHBLT = 0x0B41, META_STRETCHDIB = 0x0F43,
-};
-
 enum : std::uint16_t { ETO_OPAQUE = 2, ETO_CLIPPED = 4 };
 constexpr std::size_t kParams = 6; // the record's size and function come first
 constexpr std::size_t kFaceBytes = 32;
@@ -227,15 +212,9 @@ void PlayWmf(TCanvas& canvas, std::span<const std::uint8_t> bytes, const WmfLayo
     device.SetViewportExt({double(dest.Width()), double(dest.Height())});
 
     try {
-        for (std::size_t at = layout.recordsOffset; file.Holds(at, kParams);) {
-            const std::size_t size = std::size_t{file.U32(at)} * 2;
-            const std::uint16_t function = file.U16(at + 4);
-            if (function == 0 || size < kParams || !file.Holds(at, size))
-                break;
-            const ByteReader record = file.Sub(at, size);
+        WalkWmfRecords(file, layout.recordsOffset, [&device](std::uint16_t function, const ByteReader& record) {
             WmfRecordPlayer(device, record).Play(function);
-            at += size;
-        }
+        });
     } catch (const ByteReader::Overrun&) {
         // A record's content reaches past its end: playback ends there.
     } catch (const PlaybackBudgetSpent&) {

@@ -5,6 +5,7 @@
 #include "imaging/bitmap/Bitmap.h"
 #include "imaging/icon/Icon.h"
 #include "imaging/metafile/Metafile.h"
+#include "imaging/metafile/MetafileRecordTypes.h"
 #include "tests/imaging/bitmap/BitmapTestSupport.h"
 #include "tests/support/MetafileWriter.h"
 #include "tests/support/RecordingCanvas.h"
@@ -20,7 +21,6 @@ using namespace ruvelt::test;
 namespace {
 
 constexpr int kSide = 32; // an icon is drawn at 32 x 32, pixel for pixel
-constexpr std::uint32_t EMR_STRETCHDIBITS = 81;
 
 struct Layout {
     const char* name;

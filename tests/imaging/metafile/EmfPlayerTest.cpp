@@ -17,17 +17,6 @@ constexpr TRect Preview{0, 0, 113, 113};
 // The default frame is 96 reference pixels square; the preview 113.
 constexpr double K = 113.0 / 96;
 
-// Record types, as the enhanced metafile format numbers them.
-enum : std::uint32_t {
-    POLYBEZIER = 2, POLYGON = 3, POLYLINE = 4, POLYBEZIERTO = 5, POLYLINETO = 6, POLYPOLYGON = 8,
-    SETWINDOWEXTEX = 9, SETWINDOWORGEX = 10, SETVIEWPORTEXTEX = 11, SETVIEWPORTORGEX = 12, SETMAPMODE = 17,
-    MOVETOEX = 27, SAVEDC = 33, RESTOREDC = 34, SETWORLDTRANSFORM = 35, MODIFYWORLDTRANSFORM = 36,
-    SELECTOBJECT = 37, CREATEPEN = 38, CREATEBRUSHINDIRECT = 39, DELETEOBJECT = 40, RECTANGLE = 43, ARC = 45,
-    LINETO = 54, SETARCDIRECTION = 57, BEGINPATH = 59, ENDPATH = 60, CLOSEFIGURE = 61, FILLPATH = 62,
-    STROKEANDFILLPATH = 63, STROKEPATH = 64, STRETCHDIBITS = 81, EXTCREATEFONTINDIRECTW = 82,
-    EXTTEXTOUTA = 83, EXTTEXTOUTW = 84, POLYBEZIER16 = 85, POLYGON16 = 86, POLYLINE16 = 87,
-    POLYBEZIERTO16 = 88, POLYLINETO16 = 89, POLYPOLYGON16 = 91, EXTCREATEPEN = 95,
-};
 constexpr std::int32_t Stock = static_cast<std::int32_t>(0x80000000);
 
 constexpr Rgb Red{255, 0, 0}, Green{0, 255, 0}, Blue{0, 0, 255}, White{255, 255, 255};
@@ -141,22 +130,22 @@ TEST(EmfPlayback, TheFrameAndThePageMappingPlaceShapes)
         EmfWriter emf;
         std::vector<TPointF> corners;
     } cases[] = {
-        {"the frame", EmfWriter().Record(RECTANGLE, {0, 0, 48, 96}), Box(0, 0, 48, 96)},
-        {"a frame away from the origin", EmfWriter(shifted).Record(RECTANGLE, {96, 0, 144, 96}), Box(0, 0, 48, 96)},
-        {"the bounds without a reference device", EmfWriter(noDevice).Record(RECTANGLE, {0, 0, 48, 96}),
+        {"the frame", EmfWriter().Record(EMR_RECTANGLE, {0, 0, 48, 96}), Box(0, 0, 48, 96)},
+        {"a frame away from the origin", EmfWriter(shifted).Record(EMR_RECTANGLE, {96, 0, 144, 96}), Box(0, 0, 48, 96)},
+        {"the bounds without a reference device", EmfWriter(noDevice).Record(EMR_RECTANGLE, {0, 0, 48, 96}),
          Box(0, 0, 48, 96)},
         {"window and viewport",
          EmfWriter()
-             .Record(SETMAPMODE, {8})
-             .Record(SETWINDOWORGEX, {100, 100})
-             .Record(SETWINDOWEXTEX, {1000, 1000})
-             .Record(SETVIEWPORTORGEX, {48, 0})
-             .Record(SETVIEWPORTEXTEX, {48, 96})
-             .Record(RECTANGLE, {100, 100, 1100, 1100}),
+             .Record(EMR_SETMAPMODE, {8})
+             .Record(EMR_SETWINDOWORGEX, {100, 100})
+             .Record(EMR_SETWINDOWEXTEX, {1000, 1000})
+             .Record(EMR_SETVIEWPORTORGEX, {48, 0})
+             .Record(EMR_SETVIEWPORTEXTEX, {48, 96})
+             .Record(EMR_RECTANGLE, {100, 100, 1100, 1100}),
          Box(48, 0, 96, 96)},
         {"extents do nothing in the text map mode",
-         EmfWriter().Record(SETWINDOWEXTEX, {1000, 1000}).Record(RECTANGLE, {0, 0, 48, 96}), Box(0, 0, 48, 96)},
-        {"tenths of a millimetre, y up", EmfWriter().Record(SETMAPMODE, {2}).Record(RECTANGLE, {0, 0, 127, -254}),
+         EmfWriter().Record(EMR_SETWINDOWEXTEX, {1000, 1000}).Record(EMR_RECTANGLE, {0, 0, 48, 96}), Box(0, 0, 48, 96)},
+        {"tenths of a millimetre, y up", EmfWriter().Record(EMR_SETMAPMODE, {2}).Record(EMR_RECTANGLE, {0, 0, 127, -254}),
          {{0, 113}, {56.5, 113}, {56.5, 0}, {0, 0}}},
     };
     for (const Case& c : cases) {
@@ -174,35 +163,35 @@ TEST(EmfPlayback, TheWorldTransformIsSetModifiedSavedAndRestored)
         EmfWriter emf;
         std::vector<TPointF> corners;
     } cases[] = {
-        {"set", EmfWriter().RecordBytes(SETWORLDTRANSFORM, Transform(0.5f, 0, 0, 0.5f, 48, 0)).Record(RECTANGLE, {0, 0, 96, 96}),
+        {"set", EmfWriter().RecordBytes(EMR_SETWORLDTRANSFORM, Transform(0.5f, 0, 0, 0.5f, 48, 0)).Record(EMR_RECTANGLE, {0, 0, 96, 96}),
          Box(48, 0, 96, 48)},
         {"transform first, then the world",
          EmfWriter()
-             .RecordBytes(MODIFYWORLDTRANSFORM, Transform(2, 0, 0, 2, 0, 0, 4))
-             .RecordBytes(MODIFYWORLDTRANSFORM, Transform(1, 0, 0, 1, 10, 0, 2))
-             .Record(RECTANGLE, {0, 0, 1, 1}),
+             .RecordBytes(EMR_MODIFYWORLDTRANSFORM, Transform(2, 0, 0, 2, 0, 0, 4))
+             .RecordBytes(EMR_MODIFYWORLDTRANSFORM, Transform(1, 0, 0, 1, 10, 0, 2))
+             .Record(EMR_RECTANGLE, {0, 0, 1, 1}),
          Box(20, 0, 22, 2)},
         {"the world first, then the transform",
          EmfWriter()
-             .RecordBytes(MODIFYWORLDTRANSFORM, Transform(2, 0, 0, 2, 0, 0, 4))
-             .RecordBytes(MODIFYWORLDTRANSFORM, Transform(1, 0, 0, 1, 10, 0, 3))
-             .Record(RECTANGLE, {0, 0, 1, 1}),
+             .RecordBytes(EMR_MODIFYWORLDTRANSFORM, Transform(2, 0, 0, 2, 0, 0, 4))
+             .RecordBytes(EMR_MODIFYWORLDTRANSFORM, Transform(1, 0, 0, 1, 10, 0, 3))
+             .Record(EMR_RECTANGLE, {0, 0, 1, 1}),
          Box(10, 0, 12, 2)},
         {"back to identity",
          EmfWriter()
-             .RecordBytes(SETWORLDTRANSFORM, Transform(3, 0, 0, 3, 5, 5))
-             .RecordBytes(MODIFYWORLDTRANSFORM, Transform(7, 0, 0, 7, 0, 0, 1))
-             .Record(RECTANGLE, {0, 0, 48, 96}),
+             .RecordBytes(EMR_SETWORLDTRANSFORM, Transform(3, 0, 0, 3, 5, 5))
+             .RecordBytes(EMR_MODIFYWORLDTRANSFORM, Transform(7, 0, 0, 7, 0, 0, 1))
+             .Record(EMR_RECTANGLE, {0, 0, 48, 96}),
          Box(0, 0, 48, 96)},
         {"a quarter turn",
-         EmfWriter().RecordBytes(SETWORLDTRANSFORM, Transform(0, 1, -1, 0, 96, 0)).Record(RECTANGLE, {0, 0, 48, 96}),
+         EmfWriter().RecordBytes(EMR_SETWORLDTRANSFORM, Transform(0, 1, -1, 0, 96, 0)).Record(EMR_RECTANGLE, {0, 0, 48, 96}),
          {{113, 0}, {113, 56.5}, {0, 56.5}, {0, 0}}},
         {"restored",
          EmfWriter()
-             .Record(SAVEDC, {})
-             .RecordBytes(SETWORLDTRANSFORM, Transform(3, 0, 0, 3, 5, 5))
-             .Record(RESTOREDC, {-1})
-             .Record(RECTANGLE, {0, 0, 48, 96}),
+             .Record(EMR_SAVEDC, {})
+             .RecordBytes(EMR_SETWORLDTRANSFORM, Transform(3, 0, 0, 3, 5, 5))
+             .Record(EMR_RESTOREDC, {-1})
+             .Record(EMR_RECTANGLE, {0, 0, 48, 96}),
          Box(0, 0, 48, 96)},
     };
     for (const Case& c : cases) {
@@ -219,11 +208,11 @@ TEST(EmfPlayback, APathIsFilledStrokedOrBothOnce)
     struct Case {
         std::uint32_t record;
         bool pen, brush;
-    } cases[] = {{FILLPATH, false, true}, {STROKEPATH, true, false}, {STROKEANDFILLPATH, true, true}};
+    } cases[] = {{EMR_FILLPATH, false, true}, {EMR_STROKEPATH, true, false}, {EMR_STROKEANDFILLPATH, true, true}};
     for (const Case& c : cases) {
         EmfWriter emf;
-        emf.Record(BEGINPATH, {}).Record(MOVETOEX, {0, 0}).Record(LINETO, {96, 0}).Record(LINETO, {96, 96});
-        emf.Record(CLOSEFIGURE, {}).Record(ENDPATH, {}).Record(c.record, {0, 0, 0, 0});
+        emf.Record(EMR_BEGINPATH, {}).Record(EMR_MOVETOEX, {0, 0}).Record(EMR_LINETO, {96, 0}).Record(EMR_LINETO, {96, 96});
+        emf.Record(EMR_CLOSEFIGURE, {}).Record(EMR_ENDPATH, {}).Record(c.record, {0, 0, 0, 0});
         emf.Record(c.record, {0, 0, 0, 0}); // the path is gone: draws nothing
         const RecordingCanvas canvas = Play(emf);
         ASSERT_EQ(canvas.Calls(), 1u) << c.record;
@@ -240,10 +229,10 @@ TEST(EmfPlayback, APathIsFilledStrokedOrBothOnce)
 TEST(EmfPlayback, APathGathersShapesAndCurvesAndAnOpenOneIsNotDrawn)
 {
     EmfWriter emf;
-    emf.Record(BEGINPATH, {}).Record(RECTANGLE, {0, 0, 48, 48}).Record(MOVETOEX, {48, 48});
-    emf.RecordBytes(POLYBEZIERTO16, Poly(true, {{60, 48}, {96, 60}, {96, 96}}));
-    emf.Record(ENDPATH, {}).Record(STROKEPATH, {0, 0, 0, 0});
-    emf.Record(BEGINPATH, {}).Record(LINETO, {10, 10}).Record(FILLPATH, {0, 0, 0, 0});
+    emf.Record(EMR_BEGINPATH, {}).Record(EMR_RECTANGLE, {0, 0, 48, 48}).Record(EMR_MOVETOEX, {48, 48});
+    emf.RecordBytes(EMR_POLYBEZIERTO16, Poly(true, {{60, 48}, {96, 60}, {96, 96}}));
+    emf.Record(EMR_ENDPATH, {}).Record(EMR_STROKEPATH, {0, 0, 0, 0});
+    emf.Record(EMR_BEGINPATH, {}).Record(EMR_LINETO, {10, 10}).Record(EMR_FILLPATH, {0, 0, 0, 0});
     const RecordingCanvas canvas = Play(emf);
     ASSERT_EQ(canvas.Calls(), 1u);
     std::vector<TPointF> expected = Box(0, 0, 48, 48);
@@ -255,8 +244,8 @@ TEST(EmfPlayback, APathGathersShapesAndCurvesAndAnOpenOneIsNotDrawn)
     // A polyline leaves the current position where it was: the line after
     // it starts a figure of its own, and closing acts on the polyline.
     EmfWriter figures;
-    figures.Record(BEGINPATH, {}).RecordBytes(POLYLINE16, Poly(true, {{0, 0}, {96, 0}})).Record(CLOSEFIGURE, {});
-    figures.Record(LINETO, {96, 96}).Record(LINETO, {0, 96}).Record(ENDPATH, {}).Record(STROKEPATH, {0, 0, 0, 0});
+    figures.Record(EMR_BEGINPATH, {}).RecordBytes(EMR_POLYLINE16, Poly(true, {{0, 0}, {96, 0}})).Record(EMR_CLOSEFIGURE, {});
+    figures.Record(EMR_LINETO, {96, 96}).Record(EMR_LINETO, {0, 96}).Record(EMR_ENDPATH, {}).Record(EMR_STROKEPATH, {0, 0, 0, 0});
     const RecordingCanvas two = Play(figures);
     ASSERT_EQ(two.paths.size(), 1u);
     std::vector<TPath::Op> ops;
@@ -277,8 +266,8 @@ TEST(EmfPlayback, PolyRecordsInTheir16And32BitForms)
         bool sixteen;
         bool closed, filled;
     } cases[] = {
-        {"polyline 16", POLYLINE16, true, false, false}, {"polyline 32", POLYLINE, false, false, false},
-        {"polygon 16", POLYGON16, true, true, true},     {"polygon 32", POLYGON, false, true, true},
+        {"polyline 16", EMR_POLYLINE16, true, false, false}, {"polyline 32", EMR_POLYLINE, false, false, false},
+        {"polygon 16", EMR_POLYGON16, true, true, true},     {"polygon 32", EMR_POLYGON, false, true, true},
     };
     for (const Case& c : cases) {
         const RecordingCanvas canvas = Play(EmfWriter().RecordBytes(c.type, Poly(c.sixteen, triangle)));
@@ -290,8 +279,8 @@ TEST(EmfPlayback, PolyRecordsInTheir16And32BitForms)
 
     // The "to" forms start at the current position and move it on.
     EmfWriter to;
-    to.Record(MOVETOEX, {0, 96}).RecordBytes(POLYLINETO16, Poly(true, {{48, 48}, {96, 96}}));
-    to.RecordBytes(POLYBEZIERTO, Poly(false, {{96, 0}, {0, 0}, {0, 48}})).RecordBytes(POLYBEZIER16, Poly(true, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}));
+    to.Record(EMR_MOVETOEX, {0, 96}).RecordBytes(EMR_POLYLINETO16, Poly(true, {{48, 48}, {96, 96}}));
+    to.RecordBytes(EMR_POLYBEZIERTO, Poly(false, {{96, 0}, {0, 0}, {0, 48}})).RecordBytes(EMR_POLYBEZIER16, Poly(true, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}));
     const RecordingCanvas canvas = Play(to);
     ASSERT_EQ(canvas.paths.size(), 3u);
     ExpectPoints(canvas.paths[0].path, {{0, 113}, {56.5, 56.5}, {113, 113}}, "polyline to");
@@ -304,7 +293,7 @@ TEST(EmfPlayback, PolyRecordsInTheir16And32BitForms)
         Put32(poly, v);
     for (const int v : {0, 0, 48, 0, 0, 48, 48, 48, 96, 48, 48, 96})
         Put16(poly, static_cast<std::uint32_t>(v));
-    const RecordingCanvas polys = Play(EmfWriter().RecordBytes(POLYPOLYGON16, poly));
+    const RecordingCanvas polys = Play(EmfWriter().RecordBytes(EMR_POLYPOLYGON16, poly));
     ASSERT_EQ(polys.paths.size(), 1u);
     ExpectPoints(polys.paths[0].path, {{0, 0}, {56.5, 0}, {0, 56.5}, {56.5, 56.5}, {113, 56.5}, {56.5, 113}},
                  "poly-polygon 16");
@@ -314,16 +303,16 @@ TEST(EmfPlayback, PolyRecordsInTheir16And32BitForms)
 // mode turns the y axis up, unless the arc direction says clockwise.
 TEST(EmfPlayback, ArcsFollowTheArcDirectionAsShown)
 {
-    const RecordingCanvas ccw = Play(EmfWriter().Record(ARC, {0, 0, 96, 96, 96, 48, 48, 0}));
+    const RecordingCanvas ccw = Play(EmfWriter().Record(EMR_ARC, {0, 0, 96, 96, 96, 48, 48, 0}));
     ASSERT_EQ(ccw.paths.size(), 1u);
     ExpectPoints(ccw.paths[0].path, {{113, 56.5}, {56.5, 0}}, "counter-clockwise");
 
-    const RecordingCanvas cw = Play(EmfWriter().Record(SETARCDIRECTION, {2}).Record(ARC, {0, 0, 96, 96, 96, 48, 48, 0}));
+    const RecordingCanvas cw = Play(EmfWriter().Record(EMR_SETARCDIRECTION, {2}).Record(EMR_ARC, {0, 0, 96, 96, 96, 48, 48, 0}));
     ASSERT_EQ(cw.paths.size(), 1u);
     ExpectPoints(cw.paths[0].path, {{113, 56.5}, {56.5, 113}, {0, 56.5}, {56.5, 0}}, "clockwise");
 
     const RecordingCanvas yUp =
-        Play(EmfWriter().Record(SETMAPMODE, {2}).Record(ARC, {0, 0, 254, -254, 254, -127, 127, 0}));
+        Play(EmfWriter().Record(EMR_SETMAPMODE, {2}).Record(EMR_ARC, {0, 0, 254, -254, 254, -127, 127, 0}));
     ASSERT_EQ(yUp.paths.size(), 1u);
     ExpectPoints(yUp.paths[0].path, {{113, 56.5}, {56.5, 0}}, "y up");
 }
@@ -331,15 +320,15 @@ TEST(EmfPlayback, ArcsFollowTheArcDirectionAsShown)
 TEST(EmfPlayback, PensAndBrushesByIndexAndStockObjects)
 {
     EmfWriter emf;
-    emf.Record(CREATEPEN, {1, 1, 8, 0, ColorRef(Red)});         // index, dashed, width 8
-    emf.Record(CREATEBRUSHINDIRECT, {2, 0, ColorRef(Green), 0}); // index, solid
+    emf.Record(EMR_CREATEPEN, {1, 1, 8, 0, ColorRef(Red)});         // index, dashed, width 8
+    emf.Record(EMR_CREATEBRUSHINDIRECT, {2, 0, ColorRef(Green), 0}); // index, solid
     // Index, no bitmap, geometric solid pen of width 96, solid blue brush.
-    emf.Record(EXTCREATEPEN, {3, 0, 0, 0, 0, 0x00010000, 96, 0, ColorRef(Blue), 0, 0});
-    emf.Record(SELECTOBJECT, {1}).Record(SELECTOBJECT, {2}).Record(RECTANGLE, {0, 0, 1, 1});
-    emf.Record(SELECTOBJECT, {3}).Record(SELECTOBJECT, {Stock | 4}).Record(RECTANGLE, {0, 0, 1, 1});
-    emf.Record(SELECTOBJECT, {Stock | 8}).Record(SELECTOBJECT, {Stock | 0}).Record(RECTANGLE, {0, 0, 1, 1});
-    emf.Record(SELECTOBJECT, {Stock | 6}).Record(SELECTOBJECT, {Stock | 5}).Record(RECTANGLE, {0, 0, 1, 1});
-    emf.Record(DELETEOBJECT, {2}).Record(SELECTOBJECT, {2}).Record(RECTANGLE, {0, 0, 1, 1});
+    emf.Record(EMR_EXTCREATEPEN, {3, 0, 0, 0, 0, 0x00010000, 96, 0, ColorRef(Blue), 0, 0});
+    emf.Record(EMR_SELECTOBJECT, {1}).Record(EMR_SELECTOBJECT, {2}).Record(EMR_RECTANGLE, {0, 0, 1, 1});
+    emf.Record(EMR_SELECTOBJECT, {3}).Record(EMR_SELECTOBJECT, {Stock | 4}).Record(EMR_RECTANGLE, {0, 0, 1, 1});
+    emf.Record(EMR_SELECTOBJECT, {Stock | 8}).Record(EMR_SELECTOBJECT, {Stock | 0}).Record(EMR_RECTANGLE, {0, 0, 1, 1});
+    emf.Record(EMR_SELECTOBJECT, {Stock | 6}).Record(EMR_SELECTOBJECT, {Stock | 5}).Record(EMR_RECTANGLE, {0, 0, 1, 1});
+    emf.Record(EMR_DELETEOBJECT, {2}).Record(EMR_SELECTOBJECT, {2}).Record(EMR_RECTANGLE, {0, 0, 1, 1});
     const RecordingCanvas canvas = Play(emf);
     ASSERT_EQ(canvas.paths.size(), 5u);
 
@@ -389,9 +378,9 @@ TEST(EmfPlayback, ExtTextOutInUtf16AndInTheCodePage)
     const Bytes narrow = {'c', 'a', 'f', 0xE9};
 
     EmfWriter emf;
-    emf.RecordBytes(EXTCREATEFONTINDIRECTW, font).Record(SELECTOBJECT, {1});
-    emf.RecordBytes(EXTTEXTOUTW, text(wide, wide.size() / 2));
-    emf.RecordBytes(EXTTEXTOUTA, text(narrow, narrow.size()));
+    emf.RecordBytes(EMR_EXTCREATEFONTINDIRECTW, font).Record(EMR_SELECTOBJECT, {1});
+    emf.RecordBytes(EMR_EXTTEXTOUTW, text(wide, wide.size() / 2));
+    emf.RecordBytes(EMR_EXTTEXTOUTA, text(narrow, narrow.size()));
     const RecordingCanvas canvas = Play(emf);
     ASSERT_EQ(canvas.texts.size(), 2u);
     EXPECT_EQ(canvas.texts[0].text, "Gr\u00FC\u00DFe \U0001F600");
@@ -408,7 +397,7 @@ TEST(EmfPlayback, ExtTextOutInUtf16AndInTheCodePage)
 // A bottom-up bitmap's source rectangle counts from its bottom row.
 TEST(EmfPlayback, StretchDibitsDrawsTheSourceRectangleOverTheDestination)
 {
-    const RecordingCanvas whole = Play(EmfWriter().RecordBytes(STRETCHDIBITS, StretchDibits(0, 0, 96, 96, 0, 0, 2, 2)));
+    const RecordingCanvas whole = Play(EmfWriter().RecordBytes(EMR_STRETCHDIBITS, StretchDibits(0, 0, 96, 96, 0, 0, 2, 2)));
     ASSERT_EQ(whole.images.size(), 1u);
     EXPECT_EQ(whole.images[0].dest, (TRectF{0, 0, 113, 113}));
     EXPECT_EQ(whole.At(10, 10), Red);
@@ -416,12 +405,12 @@ TEST(EmfPlayback, StretchDibitsDrawsTheSourceRectangleOverTheDestination)
     EXPECT_EQ(whole.At(10, 100), Blue);
     EXPECT_EQ(whole.At(100, 100), White);
 
-    const RecordingCanvas bottomRow = Play(EmfWriter().RecordBytes(STRETCHDIBITS, StretchDibits(0, 0, 96, 96, 0, 0, 2, 1)));
+    const RecordingCanvas bottomRow = Play(EmfWriter().RecordBytes(EMR_STRETCHDIBITS, StretchDibits(0, 0, 96, 96, 0, 0, 2, 1)));
     EXPECT_EQ(bottomRow.At(10, 10), Blue);
     EXPECT_EQ(bottomRow.At(100, 100), White);
 
     // Half the square, mirrored: a negative destination width.
-    const RecordingCanvas mirrored = Play(EmfWriter().RecordBytes(STRETCHDIBITS, StretchDibits(48, 0, -48, 96, 0, 0, 2, 2)));
+    const RecordingCanvas mirrored = Play(EmfWriter().RecordBytes(EMR_STRETCHDIBITS, StretchDibits(48, 0, -48, 96, 0, 0, 2, 2)));
     ASSERT_EQ(mirrored.images.size(), 1u);
     EXPECT_EQ(mirrored.images[0].dest, (TRectF{0, 0, 57, 113}));
     EXPECT_EQ(mirrored.At(5, 10), Green);
@@ -436,9 +425,9 @@ TEST(EmfPlayback, ACountReachingPastItsRecordEndsPlayback)
     Put32(billion, 0);
     Put32(billion, 0);
     EmfWriter emf;
-    emf.Record(RECTANGLE, {0, 0, 10, 10}).RecordBytes(POLYLINE, billion).Record(RECTANGLE, {0, 0, 20, 20});
+    emf.Record(EMR_RECTANGLE, {0, 0, 10, 10}).RecordBytes(EMR_POLYLINE, billion).Record(EMR_RECTANGLE, {0, 0, 20, 20});
     EXPECT_EQ(Play(emf).paths.size(), 1u);
 
     const Bytes offsets = StretchDibits(0, 0, 96, 96, 0, 0, 2, 2, 0x7FFFFFF0);
-    EXPECT_EQ(Play(EmfWriter().RecordBytes(STRETCHDIBITS, offsets).Record(RECTANGLE, {0, 0, 1, 1})).Calls(), 0u);
+    EXPECT_EQ(Play(EmfWriter().RecordBytes(EMR_STRETCHDIBITS, offsets).Record(EMR_RECTANGLE, {0, 0, 1, 1})).Calls(), 0u);
 }

@@ -17,12 +17,6 @@ namespace {
 
 constexpr TRect Preview{0, 0, 113, 113};
 
-enum : std::uint16_t { META_SAVEDC = 0x001E, META_RESTOREDC = 0x0127, META_LINETO = 0x0213, META_RECTANGLE = 0x041B };
-enum : std::uint32_t {
-    EMR_POLYLINE = 4, EMR_POLYPOLYGON = 8, EMR_RECTANGLE = 43, EMR_SETWORLDTRANSFORM = 35, EMR_STRETCHDIBITS = 81,
-    EMR_CREATEPEN = 38,
-};
-
 Bytes Wmf() { return WmfWriter(0, 0, 1000, 1000).Record(META_RECTANGLE, {1000, 1000, 0, 0}).Finish(); }
 Bytes Emf() { return EmfWriter().Record(EMR_RECTANGLE, {0, 0, 96, 96}).Finish(); }
 

@@ -17,19 +17,6 @@ namespace {
 
 constexpr TRect Preview{0, 0, 113, 113};
 
-// Record functions, as the Windows metafile format numbers them.
-enum : std::uint16_t {
-    SAVEDC = 0x001E, SETBKMODE = 0x0102, SETMAPMODE = 0x0103, SETPOLYFILLMODE = 0x0106,
-    RESTOREDC = 0x0127, SELECTOBJECT = 0x012D, SETTEXTALIGN = 0x012E, DELETEOBJECT = 0x01F0,
-    SETBKCOLOR = 0x0201, SETTEXTCOLOR = 0x0209, SETWINDOWORG = 0x020B, SETWINDOWEXT = 0x020C,
-    SETVIEWPORTORG = 0x020D, SETVIEWPORTEXT = 0x020E, LINETO = 0x0213, MOVETO = 0x0214,
-    CREATEPENINDIRECT = 0x02FA, CREATEFONTINDIRECT = 0x02FB, CREATEBRUSHINDIRECT = 0x02FC,
-    POLYGON = 0x0324, POLYLINE = 0x0325, ELLIPSE = 0x0418, RECTANGLE = 0x041B, TEXTOUT = 0x0521,
-    POLYPOLYGON = 0x0538, ROUNDRECT = 0x061C, PATBLT = 0x061D, ESCAPE = 0x0626, ARC = 0x0817,
-    PIE = 0x081A, CHORD = 0x0830, DIBBITBLT = 0x0940, EXTTEXTOUT = 0x0A32, DIBSTRETCHBLT = 0x0B41,
-    STRETCHDIB = 0x0F43,
-};
-
 constexpr Rgb Red{255, 0, 0}, Green{0, 255, 0}, Blue{0, 0, 255}, White{255, 255, 255};
 
 // A record of one COLORREF, red in the low byte.
@@ -72,13 +59,13 @@ std::vector<TPointF> Box(double left, double top, double right, double bottom)
 // Pen: style, width (a point: x, y), colour.
 WmfWriter& Pen(WmfWriter& w, int style, int width, Rgb c)
 {
-    return w.Record(CREATEPENINDIRECT, {style, width, 0, c.r | c.g << 8, c.b});
+    return w.Record(META_CREATEPENINDIRECT, {style, width, 0, c.r | c.g << 8, c.b});
 }
 
 // Brush: style, colour, hatch.
 WmfWriter& Brush(WmfWriter& w, int style, Rgb c, int hatch = 0)
 {
-    return w.Record(CREATEBRUSHINDIRECT, {style, c.r | c.g << 8, c.b, hatch});
+    return w.Record(META_CREATEBRUSHINDIRECT, {style, c.r | c.g << 8, c.b, hatch});
 }
 
 // A font record: height, width, escapement, orientation, weight, italic,
@@ -130,33 +117,33 @@ TEST(WmfPlayback, ShapesUnderTheWindowMapOntoDest)
         WmfWriter wmf;
         std::vector<TPointF> corners;
     } cases[] = {
-        {"the bounds as window", WmfWriter(0, 0, 1000, 1000).Record(RECTANGLE, {700, 600, 200, 100}),
+        {"the bounds as window", WmfWriter(0, 0, 1000, 1000).Record(META_RECTANGLE, {700, 600, 200, 100}),
          Box(11.3, 22.6, 67.8, 79.1)},
-        {"bounds away from the origin", WmfWriter(100, 100, 300, 300).Record(RECTANGLE, {200, 200, 100, 100}),
+        {"bounds away from the origin", WmfWriter(100, 100, 300, 300).Record(META_RECTANGLE, {200, 200, 100, 100}),
          Box(0, 0, 56.5, 56.5)},
         {"window origin and extent",
          WmfWriter(0, 0, 1000, 1000)
-             .Record(SETWINDOWORG, {-500, -500})
-             .Record(SETWINDOWEXT, {1000, 1000})
-             .Record(RECTANGLE, {500, 500, 0, 0}),
+             .Record(META_SETWINDOWORG, {-500, -500})
+             .Record(META_SETWINDOWEXT, {1000, 1000})
+             .Record(META_RECTANGLE, {500, 500, 0, 0}),
          Box(56.5, 56.5, 113, 113)},
         {"y up",
          WmfWriter(0, 0, 1000, 1000)
-             .Record(SETWINDOWORG, {1000, 0})
-             .Record(SETWINDOWEXT, {-1000, 1000})
-             .Record(RECTANGLE, {250, 500, 0, 0}),
+             .Record(META_SETWINDOWORG, {1000, 0})
+             .Record(META_SETWINDOWEXT, {-1000, 1000})
+             .Record(META_RECTANGLE, {250, 500, 0, 0}),
          Box(0, 113, 56.5, 84.75)},
         {"isotropic keeps the smaller scale",
          WmfWriter(0, 0, 1000, 1000)
-             .Record(SETMAPMODE, {7})
-             .Record(SETWINDOWEXT, {1000, 2000})
-             .Record(RECTANGLE, {1000, 1000, 0, 0}),
+             .Record(META_SETMAPMODE, {7})
+             .Record(META_SETWINDOWEXT, {1000, 2000})
+             .Record(META_RECTANGLE, {1000, 1000, 0, 0}),
          Box(0, 0, 56.5, 56.5)},
         {"viewport records are passed over",
          WmfWriter(0, 0, 1000, 1000)
-             .Record(SETVIEWPORTORG, {50, 50})
-             .Record(SETVIEWPORTEXT, {10, 10})
-             .Record(RECTANGLE, {1000, 1000, 0, 0}),
+             .Record(META_SETVIEWPORTORG, {50, 50})
+             .Record(META_SETVIEWPORTEXT, {10, 10})
+             .Record(META_RECTANGLE, {1000, 1000, 0, 0}),
          Box(0, 0, 113, 113)},
     };
     for (const Case& c : cases) {
@@ -192,7 +179,7 @@ TEST(WmfPlayback, PensAndBrushesDrawAsSelected)
         WmfWriter wmf(0, 0, 1000, 1000);
         Pen(wmf, c.penStyle, c.penWidth, c.penColour);
         Brush(wmf, c.brushStyle, c.brushColour, c.hatch);
-        wmf.Record(SELECTOBJECT, {0}).Record(SELECTOBJECT, {1}).Record(RECTANGLE, {500, 500, 0, 0});
+        wmf.Record(META_SELECTOBJECT, {0}).Record(META_SELECTOBJECT, {1}).Record(META_RECTANGLE, {500, 500, 0, 0});
         const RecordingCanvas canvas = Play(wmf);
         ASSERT_EQ(canvas.paths.size(), 1u) << c.name;
         const auto& call = canvas.paths[0];
@@ -215,7 +202,7 @@ TEST(WmfPlayback, AShapeWithNeitherPenNorBrushDrawsNothing)
     WmfWriter wmf(0, 0, 1000, 1000);
     Pen(wmf, 5, 0, Red);
     Brush(wmf, 1, Red);
-    wmf.Record(SELECTOBJECT, {0}).Record(SELECTOBJECT, {1}).Record(RECTANGLE, {500, 500, 0, 0});
+    wmf.Record(META_SELECTOBJECT, {0}).Record(META_SELECTOBJECT, {1}).Record(META_RECTANGLE, {500, 500, 0, 0});
     EXPECT_EQ(Play(wmf).Calls(), 0u);
 }
 
@@ -226,10 +213,10 @@ TEST(WmfPlayback, ANewObjectTakesTheLowestFreeSlot)
     WmfWriter wmf(0, 0, 1000, 1000);
     Pen(wmf, 0, 0, Red);   // slot 0
     Pen(wmf, 0, 0, Green); // slot 1
-    wmf.Record(DELETEOBJECT, {0});
+    wmf.Record(META_DELETEOBJECT, {0});
     Pen(wmf, 0, 0, Blue);  // slot 0 again
-    wmf.Record(SELECTOBJECT, {0}).Record(MOVETO, {0, 0}).Record(LINETO, {100, 100});
-    wmf.Record(SELECTOBJECT, {1}).Record(LINETO, {0, 100});
+    wmf.Record(META_SELECTOBJECT, {0}).Record(META_MOVETO, {0, 0}).Record(META_LINETO, {100, 100});
+    wmf.Record(META_SELECTOBJECT, {1}).Record(META_LINETO, {0, 100});
     const RecordingCanvas canvas = Play(wmf);
     ASSERT_EQ(canvas.paths.size(), 2u);
     EXPECT_EQ(canvas.paths[0].pen->color, (TColor{0, 0, 255}));
@@ -242,9 +229,9 @@ TEST(WmfPlayback, ANewObjectTakesTheLowestFreeSlot)
 TEST(WmfPlayback, PolylinesPolygonsAndTheFillMode)
 {
     WmfWriter wmf(0, 0, 1000, 1000);
-    wmf.Record(POLYLINE, {3, 0, 0, 1000, 0, 1000, 1000});
-    wmf.Record(SETPOLYFILLMODE, {2}).Record(POLYGON, {3, 0, 0, 1000, 0, 0, 1000});
-    wmf.Record(SETPOLYFILLMODE, {1}).Record(POLYPOLYGON, {2, 3, 3, 0, 0, 100, 0, 0, 100, 500, 500, 600, 500, 500, 600});
+    wmf.Record(META_POLYLINE, {3, 0, 0, 1000, 0, 1000, 1000});
+    wmf.Record(META_SETPOLYFILLMODE, {2}).Record(META_POLYGON, {3, 0, 0, 1000, 0, 0, 1000});
+    wmf.Record(META_SETPOLYFILLMODE, {1}).Record(META_POLYPOLYGON, {2, 3, 3, 0, 0, 100, 0, 0, 100, 500, 500, 600, 500, 500, 600});
     const RecordingCanvas canvas = Play(wmf);
     ASSERT_EQ(canvas.paths.size(), 3u);
 
@@ -275,9 +262,9 @@ TEST(WmfPlayback, EllipsesArcsPiesChordsAndRoundedRectangles)
     // Arc, pie, chord: end y, end x, start y, start x, then the box.
     const std::initializer_list<int> quarter = {0, 500, 500, 1000, 1000, 1000, 0, 0};
     WmfWriter wmf(0, 0, 1000, 1000);
-    wmf.Record(ELLIPSE, {1000, 1000, 0, 0});
-    wmf.Record(ARC, quarter).Record(PIE, quarter).Record(CHORD, quarter);
-    wmf.Record(ROUNDRECT, {200, 200, 1000, 1000, 0, 0});
+    wmf.Record(META_ELLIPSE, {1000, 1000, 0, 0});
+    wmf.Record(META_ARC, quarter).Record(META_PIE, quarter).Record(META_CHORD, quarter);
+    wmf.Record(META_ROUNDRECT, {200, 200, 1000, 1000, 0, 0});
     const RecordingCanvas canvas = Play(wmf);
     ASSERT_EQ(canvas.paths.size(), 5u);
     ExpectPoints(canvas.paths[0].path, {{113, 56.5}, {56.5, 0}, {0, 56.5}, {56.5, 113}, {113, 56.5}}, "ellipse");
@@ -304,13 +291,13 @@ TEST(WmfPlayback, EllipsesArcsPiesChordsAndRoundedRectangles)
 TEST(WmfPlayback, TextOutAndExtTextOut)
 {
     WmfWriter wmf(0, 0, 1000, 1000);
-    wmf.RecordBytes(CREATEFONTINDIRECT, FontRecord(-100, 700, true, "Arial"));
-    wmf.Record(SELECTOBJECT, {0});
-    Colour(wmf, SETTEXTCOLOR, Blue).Record(SETBKMODE, {1}).Record(SETTEXTALIGN, {6 | 24});
+    wmf.RecordBytes(META_CREATEFONTINDIRECT, FontRecord(-100, 700, true, "Arial"));
+    wmf.Record(META_SELECTOBJECT, {0});
+    Colour(wmf, META_SETTEXTCOLOR, Blue).Record(META_SETBKMODE, {1}).Record(META_SETTEXTALIGN, {6 | 24});
     const Bytes text = {'c', 'a', 'f', 0xE9, ' ', 0x80};
-    wmf.RecordBytes(TEXTOUT, Words({6}, text) + Words({500, 250}));
-    Colour(wmf.Record(SETBKMODE, {2}), SETBKCOLOR, Green).Record(SETTEXTALIGN, {0});
-    wmf.RecordBytes(EXTTEXTOUT, Words({100, 200, 2, 2, 200, 100, 300, 150}, {'o', 'k'}));
+    wmf.RecordBytes(META_TEXTOUT, Words({6}, text) + Words({500, 250}));
+    Colour(wmf.Record(META_SETBKMODE, {2}), META_SETBKCOLOR, Green).Record(META_SETTEXTALIGN, {0});
+    wmf.RecordBytes(META_EXTTEXTOUT, Words({100, 200, 2, 2, 200, 100, 300, 150}, {'o', 'k'}));
     const RecordingCanvas canvas = Play(wmf);
 
     ASSERT_EQ(canvas.texts.size(), 2u);
@@ -347,11 +334,11 @@ TEST(WmfPlayback, RestoreBringsBackTheSavedState)
     WmfWriter wmf(0, 0, 1000, 1000);
     Pen(wmf, 0, 0, Red);
     Pen(wmf, 0, 0, Blue);
-    wmf.Record(SELECTOBJECT, {0}).Record(SAVEDC, {});
-    wmf.Record(SELECTOBJECT, {1}).Record(SETWINDOWORG, {500, 500}).Record(SAVEDC, {});
-    wmf.Record(SETWINDOWEXT, {10, 10}).Record(RECTANGLE, {1000, 1000, 0, 0});
-    wmf.Record(RESTOREDC, {-1}).Record(RECTANGLE, {1000, 1000, 500, 500});
-    wmf.Record(RESTOREDC, {-1}).Record(RECTANGLE, {1000, 1000, 0, 0});
+    wmf.Record(META_SELECTOBJECT, {0}).Record(META_SAVEDC, {});
+    wmf.Record(META_SELECTOBJECT, {1}).Record(META_SETWINDOWORG, {500, 500}).Record(META_SAVEDC, {});
+    wmf.Record(META_SETWINDOWEXT, {10, 10}).Record(META_RECTANGLE, {1000, 1000, 0, 0});
+    wmf.Record(META_RESTOREDC, {-1}).Record(META_RECTANGLE, {1000, 1000, 500, 500});
+    wmf.Record(META_RESTOREDC, {-1}).Record(META_RECTANGLE, {1000, 1000, 0, 0});
     const RecordingCanvas canvas = Play(wmf);
     ASSERT_EQ(canvas.paths.size(), 3u);
     EXPECT_EQ(canvas.paths[0].pen->color, (TColor{0, 0, 255}));
@@ -364,8 +351,8 @@ TEST(WmfPlayback, RestoreBringsBackTheSavedState)
     WmfWriter absolute(0, 0, 1000, 1000);
     Pen(absolute, 0, 0, Red);
     Pen(absolute, 0, 0, Blue);
-    absolute.Record(SELECTOBJECT, {0}).Record(SAVEDC, {}).Record(SELECTOBJECT, {1}).Record(SAVEDC, {});
-    absolute.Record(SAVEDC, {}).Record(RESTOREDC, {1}).Record(RECTANGLE, {10, 10, 0, 0});
+    absolute.Record(META_SELECTOBJECT, {0}).Record(META_SAVEDC, {}).Record(META_SELECTOBJECT, {1}).Record(META_SAVEDC, {});
+    absolute.Record(META_SAVEDC, {}).Record(META_RESTOREDC, {1}).Record(META_RECTANGLE, {10, 10, 0, 0});
     const RecordingCanvas restored = Play(absolute);
     ASSERT_EQ(restored.paths.size(), 1u);
     EXPECT_EQ(restored.paths[0].pen->color, (TColor{255, 0, 0}));
@@ -381,12 +368,12 @@ TEST(WmfPlayback, StretchedBitmapsCoverTheirRectangle)
     } cases[] = {
         // rop, colour use, source height, width, y, x, destination height, width, y, x
         {"StretchDIB",
-         WmfWriter(0, 0, 1000, 1000).RecordBytes(STRETCHDIB, Words({0x0020, 0x00CC, 0, 2, 2, 0, 0, 1000, 1000, 0, 0}, dib))},
+         WmfWriter(0, 0, 1000, 1000).RecordBytes(META_STRETCHDIB, Words({0x0020, 0x00CC, 0, 2, 2, 0, 0, 1000, 1000, 0, 0}, dib))},
         // rop, source height, width, y, x, destination height, width, y, x
         {"DIBStretchBlt",
-         WmfWriter(0, 0, 1000, 1000).RecordBytes(DIBSTRETCHBLT, Words({0x0020, 0x00CC, 2, 2, 0, 0, 1000, 1000, 0, 0}, dib))},
+         WmfWriter(0, 0, 1000, 1000).RecordBytes(META_DIBSTRETCHBLT, Words({0x0020, 0x00CC, 2, 2, 0, 0, 1000, 1000, 0, 0}, dib))},
         // rop, source y, x, height, width, destination y, x
-        {"DIBBitBlt", WmfWriter(0, 0, 2, 2).RecordBytes(DIBBITBLT, Words({0x0020, 0x00CC, 0, 0, 2, 2, 0, 0}, dib))},
+        {"DIBBitBlt", WmfWriter(0, 0, 2, 2).RecordBytes(META_DIBBITBLT, Words({0x0020, 0x00CC, 0, 0, 2, 2, 0, 0}, dib))},
     };
     for (const Case& c : cases) {
         const RecordingCanvas canvas = Play(c.wmf);
@@ -405,7 +392,7 @@ TEST(WmfPlayback, PatBltFillsWithTheBrush)
     WmfWriter wmf(0, 0, 1000, 1000);
     Brush(wmf, 0, Red);
     // rop PATCOPY, height, width, y, x
-    wmf.Record(SELECTOBJECT, {0}).Record(PATBLT, {0x0021, 0x00F0, 500, 500, 0, 0});
+    wmf.Record(META_SELECTOBJECT, {0}).Record(META_PATBLT, {0x0021, 0x00F0, 500, 500, 0, 0});
     const RecordingCanvas canvas = Play(wmf);
     ASSERT_EQ(canvas.paths.size(), 1u);
     ExpectPoints(canvas.paths[0].path, Box(0, 0, 56.5, 56.5), "pattern blit");
@@ -418,7 +405,7 @@ TEST(WmfPlayback, PatBltFillsWithTheBrush)
 TEST(WmfPlayback, UnknownRecordsAreSkippedAndAnOverlongCountEndsPlayback)
 {
     WmfWriter wmf(0, 0, 1000, 1000);
-    wmf.Record(RECTANGLE, {10, 10, 0, 0}).Record(ESCAPE, {15, 0}).Record(RECTANGLE, {20, 20, 0, 0});
-    wmf.Record(POLYLINE, {60000, 0, 0, 10, 10}).Record(RECTANGLE, {30, 30, 0, 0});
+    wmf.Record(META_RECTANGLE, {10, 10, 0, 0}).Record(META_ESCAPE, {15, 0}).Record(META_RECTANGLE, {20, 20, 0, 0});
+    wmf.Record(META_POLYLINE, {60000, 0, 0, 10, 10}).Record(META_RECTANGLE, {30, 30, 0, 0});
     EXPECT_EQ(Play(wmf).paths.size(), 2u);
 }
