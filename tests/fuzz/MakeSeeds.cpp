@@ -2,6 +2,7 @@
 //   fuzz_make_seeds tests/fuzz/corpus
 
 #include "tests/support/BmpWriter.h"
+#include "tests/support/JpegWriter.h"
 #include "tests/support/IconWriter.h"
 #include "tests/support/MetafileWriter.h"
 #include "tests/support/TempDir.h"
@@ -344,42 +345,21 @@ void WriteMetafiles(const fs::path& dir)
     WriteEmfTour(dir);
 }
 
-// A 16 x 8 JPEG of the given colour space from libjpeg.
+// A 16 x 8 JPEG of the given colour space at libjpeg's default quality, its
+// samples ramps across and down.
 Bytes Jpeg(J_COLOR_SPACE space, int components, bool progressive, int restartRows)
 {
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr jerr{};
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &out, &size);
-    cinfo.image_width = 16;
-    cinfo.image_height = 8;
-    cinfo.input_components = components;
-    cinfo.in_color_space = space;
-    jpeg_set_defaults(&cinfo);
-    if (progressive)
-        jpeg_simple_progression(&cinfo);
-    cinfo.restart_in_rows = restartRows;
-    if (space == JCS_CMYK)
-        cinfo.write_Adobe_marker = TRUE;
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<unsigned char> row(16 * static_cast<std::size_t>(components));
-    while (cinfo.next_scanline < cinfo.image_height) {
-        for (std::size_t i = 0; i < row.size(); ++i)
-            row[i] = static_cast<unsigned char>(i * 5 + cinfo.next_scanline * 20);
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    Bytes bytes(out, out + size);
-    jpeg_destroy_compress(&cinfo);
-    std::free(out);
-    return bytes;
+    return WriteJpeg({.width = 16, .height = 8, .space = space, .progressive = progressive, .quality = 0,
+                      .restartRows = restartRows, .samples = [components](int x, int y) {
+                          std::vector<std::uint8_t> s(static_cast<std::size_t>(components));
+                          for (std::size_t c = 0; c < s.size(); ++c)
+                              s[c] = static_cast<std::uint8_t>((static_cast<std::size_t>(x * components) + c) * 5 +
+                                                               static_cast<std::size_t>(y) * 20);
+                          return s;
+                      }});
 }
 
-void WriteJpeg(const fs::path& dir)
+void WriteJpegSeeds(const fs::path& dir)
 {
     WriteFileBytes((dir / "progressive.jpg").string(), Jpeg(JCS_RGB, 3, true, 0));
     WriteFileBytes((dir / "baseline-restarts.jpg").string(), Jpeg(JCS_RGB, 3, false, 2));
@@ -410,7 +390,7 @@ int main(int argc, char** argv)
     WriteBitmaps(top / "bitmap");
     WriteIcons(top / "icon");
     WriteMetafiles(top / "metafile");
-    WriteJpeg(top / "jpegheader");
+    WriteJpegSeeds(top / "jpegheader");
     WriteQualities(top / "quality");
     return 0;
 }

@@ -169,10 +169,6 @@ std::string FailureOf(const std::string& source, const std::string& quality, con
     return "no failure";
 }
 
-#define REQUIRE_PROGRAM(program)                                                                  \
-    if (program().empty())                                                                        \
-        GTEST_SKIP() << #program " (libjpeg-turbo-progs) was not found when the build was configured"
-
 Bytes RedBmp24(int width, int height)
 {
     return Bmp24(width, height, [](int, int) { return Rgb{255, 0, 0}; });

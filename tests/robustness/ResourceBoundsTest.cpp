@@ -14,6 +14,7 @@
 #include "runtime/Exception.h"
 #include "runtime/Stream.h"
 #include "tests/support/IconWriter.h"
+#include "tests/support/JpegWriter.h"
 #include "tests/support/MetafileWriter.h"
 #include "tests/support/RecordingCanvas.h"
 #include "tests/support/TempDir.h"
@@ -205,40 +206,10 @@ TEST(ResourceBounds, APictureBeyondTheMachinesMemoryIsRefusedBeforeItIsTouched)
 
 namespace {
 
-// A 16 x 16 JPEG from libjpeg, single-scan or progressive.
-Bytes SmallJpeg(bool progressive)
-{
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr jerr{};
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &out, &size);
-    cinfo.image_width = 16;
-    cinfo.image_height = 16;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    if (progressive)
-        jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<unsigned char> row(16 * 3, 200);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    Bytes bytes(out, out + size);
-    jpeg_destroy_compress(&cinfo);
-    std::free(out);
-    return bytes;
-}
-
 // The JPEG with its frame header claiming width x height.
 Bytes JpegClaiming(bool progressive, int width, int height)
 {
-    Bytes jpeg = SmallJpeg(progressive);
+    Bytes jpeg = WriteJpeg({.progressive = progressive, .quality = 0, .samples = Solid({200, 200, 200})});
     const std::uint8_t marker = progressive ? 0xC2 : 0xC0;
     for (std::size_t i = 0; i + 9 < jpeg.size(); ++i)
         if (jpeg[i] == 0xFF && jpeg[i + 1] == marker) {

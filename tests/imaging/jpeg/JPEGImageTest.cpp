@@ -3,6 +3,7 @@
 #include "imaging/jpeg/JpegDecoder.h"
 #include "imaging/Picture.h"
 #include "runtime/Exception.h"
+#include "tests/support/JpegWriter.h"
 #include "tests/support/Oracles.h"
 #include "tests/support/RecordingCanvas.h"
 #include "tests/support/TempDir.h"
@@ -23,70 +24,10 @@ namespace {
 
 constexpr TRect Preview{0, 0, 113, 113};
 
-struct JpegSpec {
-    int width = 16;
-    int height = 16;
-    J_COLOR_SPACE space = JCS_RGB; // of the samples given: JCS_RGB, JCS_GRAYSCALE or JCS_CMYK
-    bool progressive = false;
-    // The samples of pixel (x, y), y = 0 the top row: as many as the space has.
-    std::function<std::vector<std::uint8_t>(int x, int y)> samples = [](int, int) {
-        return std::vector<std::uint8_t>{0, 0, 0};
-    };
-};
-
-// A JPEG file made by libjpeg at quality 100.
-Bytes MakeJpeg(const JpegSpec& plan)
-{
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr errors{};
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(plan.width);
-    cinfo.image_height = static_cast<JDIMENSION>(plan.height);
-    cinfo.in_color_space = plan.space;
-    cinfo.input_components = plan.space == JCS_GRAYSCALE ? 1 : plan.space == JCS_CMYK ? 4 : 3;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 100, TRUE);
-    if (plan.progressive)
-        jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(plan.width) * cinfo.input_components);
-    for (int y = 0; y < plan.height; ++y) {
-        for (int x = 0; x < plan.width; ++x) {
-            const auto s = plan.samples(x, y);
-            std::copy(s.begin(), s.end(), row.begin() + static_cast<std::ptrdiff_t>(x) * cinfo.input_components);
-        }
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    Bytes out(buffer, buffer + size);
-    std::free(buffer);
-    return out;
-}
-
-std::function<std::vector<std::uint8_t>(int, int)> Solid(std::vector<std::uint8_t> samples)
-{
-    return [samples](int, int) { return samples; };
-}
-
 void Load(TJPEGImage& image, const Bytes& file)
 {
     TempDir dir;
     image.LoadFromFile(dir.Write("picture.jpg", file));
-}
-
-// Where the first marker of the given kind starts, or the end.
-std::size_t FindMarker(const Bytes& jpeg, std::uint8_t marker, std::size_t from = 2)
-{
-    for (std::size_t i = from; i + 1 < jpeg.size(); ++i)
-        if (jpeg[i] == 0xFF && jpeg[i + 1] == marker)
-            return i;
-    return jpeg.size();
 }
 
 // The frame header gives the height, then the width, after the marker,
@@ -122,7 +63,7 @@ TEST(JPEGImageRegister, AddsTheJpegAndJpgRowsToThePictureTable)
     TempDir dir;
     for (const char* name : {"photo.jpg", "photo.JPEG"}) {
         TPicture picture;
-        picture.LoadFromFile(dir.Write(name, MakeJpeg({})));
+        picture.LoadFromFile(dir.Write(name, WriteJpeg({})));
         EXPECT_NE(dynamic_cast<TJPEGImage*>(picture.Graphic()), nullptr) << name;
     }
 }
@@ -133,14 +74,14 @@ TEST(JPEGImageLoad, ReadsTheHeaderOnly)
     plan.width = 300;
     plan.height = 200;
     TJPEGImage image;
-    Load(image, MakeJpeg(plan));
+    Load(image, WriteJpeg(plan));
     EXPECT_EQ(image.Width(), 300);
     EXPECT_EQ(image.Height(), 200);
 }
 
 TEST(JPEGImageLoad, AHeaderLibjpegRejectsFailsWithItsMessageCode)
 {
-    const Bytes good = MakeJpeg({});
+    const Bytes good = WriteJpeg({});
     Bytes noFrame(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(FindMarker(good, 0xC0)));
     struct Case {
         const char* name;
@@ -186,7 +127,7 @@ TEST(JPEGImagePreview, ShowsThePixelsDjpegDecodes)
         plan.samples = [](int x, int y) {
             return std::vector<std::uint8_t>{std::uint8_t(x * 2), std::uint8_t(y * 2), std::uint8_t((x + y) % 7 * 36)};
         };
-        const Bytes file = MakeJpeg(plan);
+        const Bytes file = WriteJpeg(plan);
         const DecodedPicture oracle = DecodeWithDjpeg(file);
         TJPEGImage image;
         Load(image, file);
@@ -211,7 +152,7 @@ TEST(JPEGImagePreview, FillsDestWhateverThePictureSize)
             return x < size / 2 ? std::vector<std::uint8_t>{255, 0, 0} : std::vector<std::uint8_t>{0, 0, 255};
         };
         TJPEGImage image;
-        Load(image, MakeJpeg(plan));
+        Load(image, WriteJpeg(plan));
         RecordingCanvas canvas;
         image.Draw(canvas, Preview);
         EXPECT_TRUE(Near(canvas.At(2, 2), {255, 0, 0}, 8)) << size << Show(canvas.At(2, 2));
@@ -240,7 +181,7 @@ TEST(JPEGImagePreview, GrayscaleAndCmykPicturesShowInColour)
         plan.space = c.space;
         plan.samples = Solid(c.samples);
         TJPEGImage image;
-        Load(image, MakeJpeg(plan));
+        Load(image, WriteJpeg(plan));
         RecordingCanvas canvas;
         image.Draw(canvas, Preview);
         EXPECT_TRUE(Near(canvas.At(56, 56), c.shown, 3)) << c.name << " " << Show(canvas.At(56, 56));
@@ -254,7 +195,7 @@ TEST(JPEGImagePreview, ADecodingFailureIsThrownFromTheFirstDrawOnly)
     JpegSpec plan;
     plan.progressive = true;
     plan.samples = Solid({10, 200, 30});
-    Bytes file = MakeJpeg(plan);
+    Bytes file = WriteJpeg(plan);
     const std::size_t firstScan = FindMarker(file, 0xDA);
     const std::size_t secondScan = FindMarker(file, 0xDA, firstScan + 2);
     ASSERT_LT(secondScan, file.size());
@@ -283,7 +224,7 @@ TEST(JPEGImagePreview, ATruncatedPictureShowsWhatArrived)
     JpegSpec plan;
     plan.width = plan.height = 113;
     plan.samples = Solid({255, 255, 255});
-    Bytes file = MakeJpeg(plan);
+    Bytes file = WriteJpeg(plan);
     const std::size_t data = FindMarker(file, 0xDA) + 14;
     file.resize(data + (file.size() - data) / 3);
     TJPEGImage image;
@@ -310,7 +251,7 @@ TEST(JpegDecoder, DecodesAtTheSmallestScaleThatCoversDestAndKeepsFourTimesItAtMo
         JpegSpec plan;
         plan.width = c.width;
         plan.height = c.height;
-        const Bgr24Rows rows = DecodeJpeg(MakeJpeg(plan), 113, 113);
+        const Bgr24Rows rows = DecodeJpeg(WriteJpeg(plan), 113, 113);
         EXPECT_EQ(rows.width, c.keptWidth) << c.width << "x" << c.height;
         EXPECT_EQ(rows.height, c.keptHeight) << c.width << "x" << c.height;
         EXPECT_EQ(rows.bgr.size(), std::size_t(rows.width) * rows.height * 3);
@@ -326,7 +267,7 @@ TEST(JPEGImageHostile, AHugeHeaderIsDrawnOrRefusedWithinBoundedMemory)
 {
     JpegSpec plan;
     plan.samples = Solid({0, 0, 255});
-    Bytes baseline = MakeJpeg(plan);
+    Bytes baseline = WriteJpeg(plan);
     SetFrameSize(baseline, 0xC0, 65500, 65500);
     TJPEGImage image;
     Load(image, baseline);
@@ -337,7 +278,7 @@ TEST(JPEGImageHostile, AHugeHeaderIsDrawnOrRefusedWithinBoundedMemory)
     EXPECT_EQ(canvas.At(112, 112), (Rgb{0, 0, 0}));
 
     plan.progressive = true;
-    Bytes progressive = MakeJpeg(plan);
+    Bytes progressive = WriteJpeg(plan);
     SetFrameSize(progressive, 0xC2, 65500, 65500);
     TJPEGImage big;
     Load(big, progressive);

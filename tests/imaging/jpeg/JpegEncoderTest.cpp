@@ -85,10 +85,6 @@ std::string EncodeFailure(int width, int height)
     return "no failure";
 }
 
-#define REQUIRE_PROGRAM(program)                                                                  \
-    if (program().empty())                                                                        \
-        GTEST_SKIP() << #program " (libjpeg-turbo-progs) was not found when the build was configured"
-
 // One marker segment of a JPEG stream.
 struct Segment {
     std::uint8_t marker = 0;
