@@ -23,7 +23,6 @@
 
 #include <jpeglib.h>
 #include <jerror.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -210,26 +209,11 @@ namespace {
 Bytes JpegClaiming(bool progressive, int width, int height)
 {
     Bytes jpeg = WriteJpeg({.progressive = progressive, .quality = 0, .samples = Solid({200, 200, 200})});
-    const std::uint8_t marker = progressive ? 0xC2 : 0xC0;
-    for (std::size_t i = 0; i + 9 < jpeg.size(); ++i)
-        if (jpeg[i] == 0xFF && jpeg[i + 1] == marker) {
-            jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8);
-            jpeg[i + 6] = static_cast<std::uint8_t>(height);
-            jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8);
-            jpeg[i + 8] = static_cast<std::uint8_t>(width);
-            break;
-        }
+    SetFrameSize(jpeg, width, height);
     return jpeg;
 }
 
-void SetBig32(Bytes& bytes, std::size_t at, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes.at(at + i) = static_cast<std::uint8_t>(value >> (24 - 8 * i));
-}
-
-// An icon whose only image is a PNG stream claiming width x height; its
-// header's checksum is made right, so only the size is wrong.
+// An icon whose only image is a PNG stream claiming width x height.
 Bytes IconWithPngClaiming(std::uint32_t width, std::uint32_t height)
 {
     IconImageSpec png;
@@ -237,9 +221,7 @@ Bytes IconWithPngClaiming(std::uint32_t width, std::uint32_t height)
     png.width = png.height = 8;
     Bytes icon = WriteIcon({png});
     const std::size_t at = icon[IconEntryAt(0) + kIconEntryOffset] | icon[IconEntryAt(0) + kIconEntryOffset + 1] << 8;
-    SetBig32(icon, at + 16, width);
-    SetBig32(icon, at + 20, height);
-    SetBig32(icon, at + 29, static_cast<std::uint32_t>(crc32(0, icon.data() + at + 12, 17)));
+    SetPngSize(icon, width, height, at);
     return icon;
 }
 

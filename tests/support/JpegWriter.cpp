@@ -73,4 +73,30 @@ std::size_t FindMarker(const Bytes& jpeg, std::uint8_t code, std::size_t from)
     return jpeg.size();
 }
 
+bool SetFrameSize(Bytes& jpeg, int width, int height)
+{
+    std::size_t sof = FindMarker(jpeg, 0xC0);
+    if (sof == jpeg.size())
+        sof = FindMarker(jpeg, 0xC2);
+    // After the marker, the segment's length and the sample precision: the
+    // height, then the width.
+    if (sof + 9 > jpeg.size())
+        return false;
+    jpeg[sof + 5] = static_cast<std::uint8_t>(height >> 8);
+    jpeg[sof + 6] = static_cast<std::uint8_t>(height);
+    jpeg[sof + 7] = static_cast<std::uint8_t>(width >> 8);
+    jpeg[sof + 8] = static_cast<std::uint8_t>(width);
+    return true;
+}
+
+bool BreakSecondScan(Bytes& jpeg)
+{
+    const std::size_t firstScan = FindMarker(jpeg, 0xDA);
+    const std::size_t secondScan = FindMarker(jpeg, 0xDA, firstScan + 2);
+    if (secondScan + 6 > jpeg.size())
+        return false;
+    jpeg[secondScan + 5] = 99; // the scan's first component selector
+    return true;
+}
+
 } // namespace ruvelt::test

@@ -39,4 +39,13 @@ std::function<std::vector<std::uint8_t>(int, int)> FromRgb(std::function<Rgb(int
 // Where the marker FF code is, at or after from; the file's size if nowhere.
 std::size_t FindMarker(const Bytes& jpeg, std::uint8_t code, std::size_t from = 0);
 
+// Makes the frame header (single-scan or progressive) claim width x height;
+// false when the file has none.
+bool SetFrameSize(Bytes& jpeg, int width, int height);
+
+// Makes a progressive file's second scan name a component the frame does not
+// have: the header stays sound, and libjpeg finds the fault only when it
+// decodes. False when the file has no second scan.
+bool BreakSecondScan(Bytes& jpeg);
+
 } // namespace ruvelt::test

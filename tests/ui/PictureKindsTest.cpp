@@ -160,10 +160,7 @@ using DamagedJpegTest = MainWindowTest;
 TEST_F(DamagedJpegTest, ADamagedJpegIsReportedOnceOnItsFirstPaintAndNotOnRepaints)
 {
     Bytes file = WriteJpeg({.progressive = true, .samples = Solid({10, 200, 30})});
-    const std::size_t firstScan = FindMarker(file, 0xDA);
-    const std::size_t secondScan = FindMarker(file, 0xDA, firstScan + 2);
-    ASSERT_LT(secondScan, file.size());
-    file[secondScan + 5] = 99; // the scan's first component selector
+    ASSERT_TRUE(BreakSecondScan(file));
     TempDir folder;
     const std::string source = folder.Write("damaged.jpg", file);
 

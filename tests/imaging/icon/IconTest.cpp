@@ -46,33 +46,6 @@ IconImageSpec Filled(int size, int bitCount, Rgb colour, bool png = false)
     return plan;
 }
 
-// libpng checks every chunk's CRC, so a changed chunk needs a new one.
-std::uint32_t Crc32(const std::uint8_t* data, std::size_t size)
-{
-    std::uint32_t crc = 0xFFFFFFFF;
-    for (std::size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
-    }
-    return ~crc;
-}
-
-void SetBigEndian32(Bytes& bytes, std::size_t at, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes.at(at + i) = static_cast<std::uint8_t>(value >> (24 - 8 * i));
-}
-
-// A PNG entry's IHDR lies at 8 (length, "IHDR", width, height, ...), its
-// CRC at 29.
-void SetPngSize(Bytes& png, std::uint32_t width, std::uint32_t height)
-{
-    SetBigEndian32(png, 16, width);
-    SetBigEndian32(png, 20, height);
-    SetBigEndian32(png, 29, Crc32(png.data() + 12, 17));
-}
-
 // An icon whose only entry is the given bytes.
 Bytes IconOf(const Bytes& image)
 {

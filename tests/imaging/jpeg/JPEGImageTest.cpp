@@ -30,18 +30,6 @@ void Load(TJPEGImage& image, const Bytes& file)
     image.LoadFromFile(dir.Write("picture.jpg", file));
 }
 
-// The frame header gives the height, then the width, after the marker,
-// its length and the sample precision.
-void SetFrameSize(Bytes& jpeg, std::uint8_t sofMarker, int width, int height)
-{
-    const std::size_t sof = FindMarker(jpeg, sofMarker);
-    ASSERT_LT(sof, jpeg.size());
-    jpeg[sof + 5] = static_cast<std::uint8_t>(height >> 8);
-    jpeg[sof + 6] = static_cast<std::uint8_t>(height);
-    jpeg[sof + 7] = static_cast<std::uint8_t>(width >> 8);
-    jpeg[sof + 8] = static_cast<std::uint8_t>(width);
-}
-
 bool Near(const Rgb& a, const Rgb& b, int tolerance)
 {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
@@ -196,10 +184,7 @@ TEST(JPEGImagePreview, ADecodingFailureIsThrownFromTheFirstDrawOnly)
     plan.progressive = true;
     plan.samples = Solid({10, 200, 30});
     Bytes file = WriteJpeg(plan);
-    const std::size_t firstScan = FindMarker(file, 0xDA);
-    const std::size_t secondScan = FindMarker(file, 0xDA, firstScan + 2);
-    ASSERT_LT(secondScan, file.size());
-    file[secondScan + 5] = 99; // the scan's first component selector
+    ASSERT_TRUE(BreakSecondScan(file));
 
     TJPEGImage image;
     Load(image, file);
@@ -268,7 +253,7 @@ TEST(JPEGImageHostile, AHugeHeaderIsDrawnOrRefusedWithinBoundedMemory)
     JpegSpec plan;
     plan.samples = Solid({0, 0, 255});
     Bytes baseline = WriteJpeg(plan);
-    SetFrameSize(baseline, 0xC0, 65500, 65500);
+    ASSERT_TRUE(SetFrameSize(baseline, 65500, 65500));
     TJPEGImage image;
     Load(image, baseline);
     EXPECT_EQ(image.Width(), 65500);
@@ -279,7 +264,7 @@ TEST(JPEGImageHostile, AHugeHeaderIsDrawnOrRefusedWithinBoundedMemory)
 
     plan.progressive = true;
     Bytes progressive = WriteJpeg(plan);
-    SetFrameSize(progressive, 0xC2, 65500, 65500);
+    ASSERT_TRUE(SetFrameSize(progressive, 65500, 65500));
     TJPEGImage big;
     Load(big, progressive);
     RecordingCanvas first;
