@@ -98,12 +98,12 @@ std::optional<DibPixels> DibPixels::Over(DibFormat format, std::span<const std::
 Bgra DibPixels::Pixel(int x, int y) const
 {
     const int row = format_.topDown ? y : format_.height - 1 - y;
-    const std::uint8_t* p = bits_.data() + static_cast<std::size_t>(row) * format_.Stride();
+    const std::size_t rowStart = static_cast<std::size_t>(row) * format_.Stride();
     std::uint8_t bgra[4];
-    converter_.SampleRow(p, &x, 1, bgra);
+    converter_.SampleRow(bits_.data() + rowStart, &x, 1, bgra);
     Bgra pixel{bgra[0], bgra[1], bgra[2], 255};
-    if (format_.alphaMask != 0)
-        pixel.a = alpha_(ByteReader(bits_).U32(static_cast<std::size_t>(p - bits_.data()) + 4 * static_cast<std::size_t>(x)));
+    if (format_.alphaMask != 0) // 32 bits a pixel
+        pixel.a = alpha_(ByteReader(bits_).U32(rowStart + 4 * static_cast<std::size_t>(x)));
     return pixel;
 }
 

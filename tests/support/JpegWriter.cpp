@@ -36,11 +36,12 @@ Bytes WriteJpeg(const JpegSpec& plan)
     if (plan.space == JCS_CMYK)
         cinfo.write_Adobe_marker = TRUE;
     jpeg_start_compress(&cinfo, TRUE);
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(plan.width) * static_cast<std::size_t>(cinfo.input_components));
+    const auto components = static_cast<std::size_t>(cinfo.input_components);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(plan.width) * components);
     for (int y = 0; y < plan.height; ++y) {
         for (int x = 0; x < plan.width; ++x) {
             const auto s = plan.samples(x, y);
-            std::copy(s.begin(), s.end(), row.begin() + static_cast<std::ptrdiff_t>(x) * cinfo.input_components);
+            std::copy(s.begin(), s.end(), row.begin() + static_cast<std::ptrdiff_t>(components) * x);
         }
         JSAMPROW rows[1] = {row.data()};
         jpeg_write_scanlines(&cinfo, rows, 1);
