@@ -9,12 +9,21 @@
 
 namespace ruvelt {
 
-// Little-endian numbers at offsets within a block of bytes. Every read is
-// checked: one that would reach past the block throws ByteReader::Overrun,
-// which the reader of each file kind turns into its own failure (or into the
-// end of playback).
+// Little-endian numbers at offsets within a block of bytes: the one reader of
+// numbers in files, for every format. Every read is checked: one that would
+// reach past the block throws ByteReader::Overrun, which the reader of each
+// file kind turns into its own failure (or into the end of playback).
 class ByteReader {
 public:
+    // The same numbers at p, unchecked, for the inner loops over rows whose
+    // length was checked once; the checked reads below use them too.
+    static std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+    static std::uint32_t Le32(const std::uint8_t* p)
+    {
+        return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+               static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+    }
+
     struct Overrun : std::exception {
         const char* what() const noexcept override { return "read past the end of the data"; }
     };
@@ -55,15 +64,21 @@ public:
     std::uint16_t U16(std::size_t offset) const
     {
         Require(offset, 2);
-        return static_cast<std::uint16_t>(bytes_[offset] | bytes_[offset + 1] << 8);
+        return Le16(bytes_.data() + offset);
     }
     std::int16_t I16(std::size_t offset) const { return static_cast<std::int16_t>(U16(offset)); }
     std::uint32_t U32(std::size_t offset) const
     {
         Require(offset, 4);
-        return static_cast<std::uint32_t>(bytes_[offset]) | static_cast<std::uint32_t>(bytes_[offset + 1]) << 8 |
-               static_cast<std::uint32_t>(bytes_[offset + 2]) << 16 |
-               static_cast<std::uint32_t>(bytes_[offset + 3]) << 24;
+        return Le32(bytes_.data() + offset);
+    }
+    // A big-endian number, as PNG streams inside icons hold them.
+    std::uint32_t U32BigEndian(std::size_t offset) const
+    {
+        Require(offset, 4);
+        const std::uint8_t* p = bytes_.data() + offset;
+        return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+               static_cast<std::uint32_t>(p[2]) << 8 | p[3];
     }
     std::int32_t I32(std::size_t offset) const { return static_cast<std::int32_t>(U32(offset)); }
     float F32(std::size_t offset) const { return std::bit_cast<float>(U32(offset)); }

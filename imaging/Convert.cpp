@@ -1,7 +1,7 @@
 #include "imaging/Convert.h"
 
-#include "imaging/Bitmap.h"
-#include "imaging/JpegEncoder.h"
+#include "imaging/bitmap/Bitmap.h"
+#include "imaging/jpeg/JpegEncoder.h"
 #include "imaging/Quality.h"
 #include "runtime/FileWrite.h"
 #include "runtime/Stream.h"

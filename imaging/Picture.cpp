@@ -1,8 +1,8 @@
 #include "imaging/Picture.h"
 
-#include "imaging/Bitmap.h"
-#include "imaging/Icon.h"
-#include "imaging/Metafile.h"
+#include "imaging/bitmap/Bitmap.h"
+#include "imaging/icon/Icon.h"
+#include "imaging/metafile/Metafile.h"
 #include "runtime/Exception.h"
 
 #include <algorithm>

@@ -1,7 +1,8 @@
 #include "toolkit/Application.h"
 
-#include "imaging/JPEGImage.h"
+#include "imaging/jpeg/JPEGImage.h"
 #include "runtime/Exception.h"
+#include "runtime/FailureText.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/Form.h"
 #include "toolkit/FormLoader.h"
@@ -17,7 +18,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 
 namespace ruvelt {
 
@@ -150,17 +150,9 @@ void TApplication::HandleException(std::exception_ptr exception) noexcept
 {
     try {
         CancelMode();
-        try {
-            std::rethrow_exception(exception);
-        } catch (const EAbort&) {
-            return;
-        } catch (const Exception& failure) {
-            ShowException(failure.Message());
-        } catch (const std::bad_alloc&) {
-            ShowException(messages::OutOfMemory);
-        } catch (const std::exception& failure) {
-            ShowException(failure.what());
-        }
+        const TFailure failure = DescribeFailure(exception);
+        if (!failure.silent)
+            ShowException(failure.message);
     } catch (...) {
         std::fputs("ruvelt: a failure could not be shown in the error box\n", stderr);
     }

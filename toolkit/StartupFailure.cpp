@@ -1,56 +1,20 @@
 #include "toolkit/StartupFailure.h"
 
-#include "runtime/Exception.h"
+#include "runtime/FailureText.h"
 
 #include <QApplication>
 #include <QMessageBox>
 
-#include <cxxabi.h>
 #include <dlfcn.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <memory>
-#include <new>
-#include <typeinfo>
 
 namespace ruvelt {
 
-namespace {
-
-std::string Demangled(const char* name)
-{
-    int status = 0;
-    const std::unique_ptr<char, void (*)(void*)> readable(abi::__cxa_demangle(name, nullptr, nullptr, &status), std::free);
-    return status == 0 && readable ? readable.get() : name;
-}
-
-struct Failure {
-    std::string className = "Exception";
-    std::string message;
-};
-
-Failure Describe(std::exception_ptr exception)
-{
-    try {
-        std::rethrow_exception(exception);
-    } catch (const Exception& e) {
-        return {e.ClassName(), e.Message()};
-    } catch (const std::bad_alloc&) {
-        return {"EOutOfMemory", std::string(messages::OutOfMemory)};
-    } catch (const std::exception& e) {
-        return {Demangled(typeid(e).name()), e.what()};
-    } catch (...) {
-        return {};
-    }
-}
-
-} // namespace
-
 QString StartupFailureText(std::exception_ptr exception, const void* failingCode)
 {
-    const Failure failure = Describe(exception);
+    const TFailure failure = DescribeFailure(exception);
     std::error_code error;
     const std::string module = std::filesystem::read_symlink("/proc/self/exe", error).filename().string();
     Dl_info info{};

@@ -166,10 +166,6 @@ for line in open(sys.argv[1], encoding='utf-8', errors='strict'):
     return run.out;
 }
 
-#define REQUIRE_CJPEG()                                                                           \
-    if (CjpegProgram().empty())                                                                   \
-        GTEST_SKIP() << "cjpeg (libjpeg-turbo-progs) was not found when the build was configured"
-
 #define REQUIRE_PYTHON()                                                                          \
     if (!fs::exists("/usr/bin/python3"))                                                          \
         GTEST_SKIP() << "python3 reads the report; it is missing"
@@ -178,7 +174,7 @@ for line in open(sys.argv[1], encoding='utf-8', errors='strict'):
 
 TEST(RuveltConvertArchives, ARecursiveRunKeepsTheTreeOfEveryBitmapAndSkipsTheRest)
 {
-    REQUIRE_CJPEG();
+    REQUIRE_PROGRAM(CjpegProgram);
     TempDir dir;
     const Archive archive(dir.Path() / "archive");
     const std::string out = dir.File("out/new"); // made as needed

@@ -38,15 +38,11 @@ Bytes Expected(const std::function<Rgb(int, int)>& pixel, int quality)
     return CjpegProgressive(Bmp24ForCjpeg(9, 7, pixel), quality);
 }
 
-#define REQUIRE_CJPEG()                                                                           \
-    if (CjpegProgram().empty())                                                                   \
-        GTEST_SKIP() << "cjpeg (libjpeg-turbo-progs) was not found when the build was configured"
-
 } // namespace
 
 TEST(RuveltConvert, ConvertsOneFileAtTheQualityGiven)
 {
-    REQUIRE_CJPEG();
+    REQUIRE_PROGRAM(CjpegProgram);
     TempDir dir;
     const std::string source = dir.Write("in.bmp", Bmp24(9, 7, Pixel));
     const struct {
@@ -100,7 +96,7 @@ TEST(RuveltConvert, ReportsAFailureOnOneLineAndWritesNoTarget)
 
 TEST(RuveltConvert, ConvertsEachSourceIntoTheOutputFolder)
 {
-    REQUIRE_CJPEG();
+    REQUIRE_PROGRAM(CjpegProgram);
     TempDir dir;
     const std::string out = dir.File("out");
     std::filesystem::create_directory(out);
@@ -140,7 +136,7 @@ TEST(RuveltConvert, ABatchReportsEachFailedSourceAndConvertsTheRest)
 
 TEST(RuveltConvert, ABatchConvertsOnlyTheFirstOfSourcesThatShareATarget)
 {
-    REQUIRE_CJPEG();
+    REQUIRE_PROGRAM(CjpegProgram);
     TempDir dir;
     const std::string out = dir.File("out");
     for (const char* folder : {"out", "a", "b", "c"})

@@ -2,6 +2,7 @@
 //   fuzz_make_seeds tests/fuzz/corpus
 
 #include "tests/support/BmpWriter.h"
+#include "tests/support/JpegWriter.h"
 #include "tests/support/IconWriter.h"
 #include "tests/support/MetafileWriter.h"
 #include "tests/support/TempDir.h"
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+using namespace ruvelt;
 using namespace ruvelt::test;
 namespace fs = std::filesystem;
 
@@ -194,42 +196,42 @@ void WriteWmfTour(const fs::path& dir)
     extText = Joined(extText, Words({20, 20, 20}));
 
     WmfWriter wmf(0, 0, 1000, 1000, 1440, 16);
-    wmf.Record(0x0103, {8})                                  // map mode
-        .Record(0x020B, {0, 0})
-        .Record(0x020C, {1000, 1000})
-        .Record(0x020F, {10, 10})                            // offset window origin
-        .Record(0x0410, {1, 1, 1, 1})                        // scale window extent
-        .Record(0x0106, {2})                                 // fill mode: winding
-        .Record(0x0102, {2})                                 // background: opaque
-        .Record(0x0201, {0x00FF, 0x00FF})
-        .Record(0x0209, {0x0000, 0x0080})
-        .Record(0x012E, {0x0018})                            // text align
-        .Record(0x001E, {})                                  // save
-        .Record(0x02FA, {2, 5, 0, 0xFF00, 0})                // dashed pen
-        .Record(0x012D, {0})
-        .Record(0x02FC, {2, 0x00FF, 0, 3})                   // hatched brush
-        .Record(0x012D, {1})
-        .RecordBytes(0x02FB, font)
-        .Record(0x012D, {2})
-        .RecordBytes(0x0142, Joined(Words({5, 0}), SmallDib())) // pattern brush
-        .Record(0x012D, {3})
-        .Record(0x0214, {100, 100})
-        .Record(0x0213, {200, 400})
-        .Record(0x0325, {3, 0, 0, 500, 100, 900, 0})
-        .RecordBytes(0x0538, Words({2, 3, 3, 10, 10, 90, 10, 50, 90, 510, 510, 590, 510, 550, 590}))
-        .Record(0x061C, {40, 40, 800, 800, 600, 600})        // round rectangle
-        .Record(0x0817, {0, 1000, 500, 1000, 900, 900, 600, 600}) // arc
-        .Record(0x081A, {100, 0, 0, 100, 300, 300, 0, 0})    // pie
-        .Record(0x0830, {0, 0, 100, 100, 400, 400, 200, 200}) // chord
-        .RecordBytes(0x0521, text)
-        .RecordBytes(0x0A32, extText)
-        .Record(0x061D, {0x0062, 0x00F0, 50, 50, 700, 700})  // pattern fill
-        .RecordBytes(0x0F43, Joined(Words({0x0020, 0x00CC, 0, 4, 4, 0, 0, 200, 200, 700, 100}), SmallDib()))
-        .RecordBytes(0x0B41, Joined(Words({0x0020, 0x00CC, 4, 4, 0, 0, 100, 100, 850, 850}), SmallDib()))
-        .RecordBytes(0x0940, Joined(Words({0x0020, 0x00CC, 0, 0, 4, 4, 10, 900}), SmallDib()))
-        .Record(0x0127, {-1})                                // restore
-        .Record(0x01F0, {3})
-        .Record(0x01F0, {0});
+    wmf.Record(META_SETMAPMODE, {8})                         // map mode
+        .Record(META_SETWINDOWORG, {0, 0})
+        .Record(META_SETWINDOWEXT, {1000, 1000})
+        .Record(META_OFFSETWINDOWORG, {10, 10})              // offset window origin
+        .Record(META_SCALEWINDOWEXT, {1, 1, 1, 1})           // scale window extent
+        .Record(META_SETPOLYFILLMODE, {2})                   // fill mode: winding
+        .Record(META_SETBKMODE, {2})                         // background: opaque
+        .Record(META_SETBKCOLOR, {0x00FF, 0x00FF})
+        .Record(META_SETTEXTCOLOR, {0x0000, 0x0080})
+        .Record(META_SETTEXTALIGN, {0x0018})                 // text align
+        .Record(META_SAVEDC, {})                             // save
+        .Record(META_CREATEPENINDIRECT, {2, 5, 0, 0xFF00, 0}) // dashed pen
+        .Record(META_SELECTOBJECT, {0})
+        .Record(META_CREATEBRUSHINDIRECT, {2, 0x00FF, 0, 3}) // hatched brush
+        .Record(META_SELECTOBJECT, {1})
+        .RecordBytes(META_CREATEFONTINDIRECT, font)
+        .Record(META_SELECTOBJECT, {2})
+        .RecordBytes(META_DIBCREATEPATTERNBRUSH, Joined(Words({5, 0}), SmallDib())) // pattern brush
+        .Record(META_SELECTOBJECT, {3})
+        .Record(META_MOVETO, {100, 100})
+        .Record(META_LINETO, {200, 400})
+        .Record(META_POLYLINE, {3, 0, 0, 500, 100, 900, 0})
+        .RecordBytes(META_POLYPOLYGON, Words({2, 3, 3, 10, 10, 90, 10, 50, 90, 510, 510, 590, 510, 550, 590}))
+        .Record(META_ROUNDRECT, {40, 40, 800, 800, 600, 600}) // round rectangle
+        .Record(META_ARC, {0, 1000, 500, 1000, 900, 900, 600, 600}) // arc
+        .Record(META_PIE, {100, 0, 0, 100, 300, 300, 0, 0})  // pie
+        .Record(META_CHORD, {0, 0, 100, 100, 400, 400, 200, 200}) // chord
+        .RecordBytes(META_TEXTOUT, text)
+        .RecordBytes(META_EXTTEXTOUT, extText)
+        .Record(META_PATBLT, {0x0062, 0x00F0, 50, 50, 700, 700}) // pattern fill
+        .RecordBytes(META_STRETCHDIB, Joined(Words({0x0020, 0x00CC, 0, 4, 4, 0, 0, 200, 200, 700, 100}), SmallDib()))
+        .RecordBytes(META_DIBSTRETCHBLT, Joined(Words({0x0020, 0x00CC, 4, 4, 0, 0, 100, 100, 850, 850}), SmallDib()))
+        .RecordBytes(META_DIBBITBLT, Joined(Words({0x0020, 0x00CC, 0, 0, 4, 4, 10, 900}), SmallDib()))
+        .Record(META_RESTOREDC, {-1})                        // restore
+        .Record(META_DELETEOBJECT, {3})
+        .Record(META_DELETEOBJECT, {0});
     WriteFileBytes((dir / "tour.wmf").string(), wmf.Finish());
 }
 
@@ -254,131 +256,110 @@ void WriteEmfTour(const fs::path& dir)
     const auto dibSize = static_cast<std::int32_t>(dib.size() - 40);
 
     EmfWriter emf;
-    emf.Record(17, {1})                                      // map mode
-        .Record(9, {100, 100})
-        .Record(10, {0, 0})
-        .Record(11, {96, 96})
-        .Record(12, {0, 0})
-        .Record(31, {1, 1, 1, 1})
-        .RecordBytes(35, floats({1, 0.1f, -0.1f, 1, 2, 3}))   // world transform
-        .RecordBytes(36, Joined(floats({1, 0, 0, 1, 0, 0}), Values({1})))
-        .Record(18, {2})
-        .Record(19, {2})
-        .Record(22, {0x18})
-        .Record(24, {0x00FF00})
-        .Record(25, {0x0000FF})
-        .Record(57, {2})                                     // arcs clockwise
-        .Record(33, {})
-        .Record(38, {1, 1, 3, 0, 0xFF0000})
-        .Record(95, {2, 0, 0, 0, 0, 0x00010200, 4, 0, 0x00FF00, 0, 0}) // geometric pen
-        .Record(39, {3, 2, 0x808080, 1})
-        .RecordBytes(94, Joined(Values({4, 0, 32, 40, 72, dibSize}), dib)) // pattern brush
-        .RecordBytes(82, Joined(Values({5}), logFont))
-        .Record(37, {1})
-        .Record(37, {3})
-        .Record(37, {static_cast<std::int32_t>(0x80000005)}) // a stock object
-        .Record(37, {5})
-        .Record(27, {5, 5})
-        .Record(54, {90, 10})
-        .Record(4, {0, 0, 95, 95, 3, 1, 1, 50, 90, 90, 1})
-        .Record(87, {0, 0, 95, 95, 2, 0x00050005, 0x005A005A})
-        .Record(2, {0, 0, 95, 95, 4, 0, 0, 30, 90, 60, 0, 90, 90})
-        .Record(88, {0, 0, 95, 95, 3, 0x00100010, 0x00200040, 0x00300010})
-        .Record(86, {0, 0, 95, 95, 3, 0x00000000, 0x0000005F, 0x005F0000})
-        .Record(89, {0, 0, 95, 95, 2, 0x00400040, 0x00100050})
-        .Record(90, {0, 0, 95, 95, 2, 4, 2, 2, 0x00010001, 0x00020002, 0x00030003, 0x00040004})
-        .Record(8, {0, 0, 95, 95, 2, 6, 3, 3, 1, 1, 40, 1, 20, 40, 50, 50, 90, 50, 70, 90})
-        .Record(44, {10, 10, 80, 60, 20, 20})
-        .Record(45, {10, 10, 90, 90, 90, 50, 50, 10})
-        .Record(46, {20, 20, 70, 70, 70, 20, 20, 70})
-        .Record(47, {30, 30, 60, 60, 60, 45, 45, 30})
-        .Record(55, {0, 0, 50, 50, 50, 25, 25, 0})
-        .Record(59, {})
-        .Record(27, {10, 10})
-        .Record(54, {80, 20})
-        .Record(54, {40, 80})
-        .Record(61, {})
-        .Record(60, {})
-        .Record(63, {0, 0, 95, 95})
-        .Record(59, {})
-        .Record(54, {1, 1})
-        .Record(68, {})
-        .RecordBytes(84, text)
-        .RecordBytes(81, Joined(Values({0, 0, 95, 95, 10, 10, 0, 0, 4, 4, 80, 40, 120, dibSize, 0, 0x00CC0020, 30, 30}), dib))
-        .RecordBytes(76, Joined(Joined(Values({0, 0, 95, 95, 50, 50, 20, 20, 0x00CC0020, 0, 0}), floats({1, 0, 0, 1, 0, 0})),
+    emf.Record(EMR_SETMAPMODE, {1})                          // map mode
+        .Record(EMR_SETWINDOWEXTEX, {100, 100})
+        .Record(EMR_SETWINDOWORGEX, {0, 0})
+        .Record(EMR_SETVIEWPORTEXTEX, {96, 96})
+        .Record(EMR_SETVIEWPORTORGEX, {0, 0})
+        .Record(EMR_SCALEVIEWPORTEXTEX, {1, 1, 1, 1})
+        .RecordBytes(EMR_SETWORLDTRANSFORM, floats({1, 0.1f, -0.1f, 1, 2, 3})) // world transform
+        .RecordBytes(EMR_MODIFYWORLDTRANSFORM, Joined(floats({1, 0, 0, 1, 0, 0}), Values({1})))
+        .Record(EMR_SETBKMODE, {2})
+        .Record(EMR_SETPOLYFILLMODE, {2})
+        .Record(EMR_SETTEXTALIGN, {0x18})
+        .Record(EMR_SETTEXTCOLOR, {0x00FF00})
+        .Record(EMR_SETBKCOLOR, {0x0000FF})
+        .Record(EMR_SETARCDIRECTION, {2})                    // arcs clockwise
+        .Record(EMR_SAVEDC, {})
+        .Record(EMR_CREATEPEN, {1, 1, 3, 0, 0xFF0000})
+        .Record(EMR_EXTCREATEPEN, {2, 0, 0, 0, 0, 0x00010200, 4, 0, 0x00FF00, 0, 0}) // geometric pen
+        .Record(EMR_CREATEBRUSHINDIRECT, {3, 2, 0x808080, 1})
+        .RecordBytes(EMR_CREATEDIBPATTERNBRUSHPT, Joined(Values({4, 0, 32, 40, 72, dibSize}), dib)) // pattern brush
+        .RecordBytes(EMR_EXTCREATEFONTINDIRECTW, Joined(Values({5}), logFont))
+        .Record(EMR_SELECTOBJECT, {1})
+        .Record(EMR_SELECTOBJECT, {3})
+        .Record(EMR_SELECTOBJECT, {static_cast<std::int32_t>(0x80000005)}) // a stock object
+        .Record(EMR_SELECTOBJECT, {5})
+        .Record(EMR_MOVETOEX, {5, 5})
+        .Record(EMR_LINETO, {90, 10})
+        .Record(EMR_POLYLINE, {0, 0, 95, 95, 3, 1, 1, 50, 90, 90, 1})
+        .Record(EMR_POLYLINE16, {0, 0, 95, 95, 2, 0x00050005, 0x005A005A})
+        .Record(EMR_POLYBEZIER, {0, 0, 95, 95, 4, 0, 0, 30, 90, 60, 0, 90, 90})
+        .Record(EMR_POLYBEZIERTO16, {0, 0, 95, 95, 3, 0x00100010, 0x00200040, 0x00300010})
+        .Record(EMR_POLYGON16, {0, 0, 95, 95, 3, 0x00000000, 0x0000005F, 0x005F0000})
+        .Record(EMR_POLYLINETO16, {0, 0, 95, 95, 2, 0x00400040, 0x00100050})
+        .Record(EMR_POLYPOLYLINE16, {0, 0, 95, 95, 2, 4, 2, 2, 0x00010001, 0x00020002, 0x00030003, 0x00040004})
+        .Record(EMR_POLYPOLYGON, {0, 0, 95, 95, 2, 6, 3, 3, 1, 1, 40, 1, 20, 40, 50, 50, 90, 50, 70, 90})
+        .Record(EMR_ROUNDRECT, {10, 10, 80, 60, 20, 20})
+        .Record(EMR_ARC, {10, 10, 90, 90, 90, 50, 50, 10})
+        .Record(EMR_CHORD, {20, 20, 70, 70, 70, 20, 20, 70})
+        .Record(EMR_PIE, {30, 30, 60, 60, 60, 45, 45, 30})
+        .Record(EMR_ARCTO, {0, 0, 50, 50, 50, 25, 25, 0})
+        .Record(EMR_BEGINPATH, {})
+        .Record(EMR_MOVETOEX, {10, 10})
+        .Record(EMR_LINETO, {80, 20})
+        .Record(EMR_LINETO, {40, 80})
+        .Record(EMR_CLOSEFIGURE, {})
+        .Record(EMR_ENDPATH, {})
+        .Record(EMR_STROKEANDFILLPATH, {0, 0, 95, 95})
+        .Record(EMR_BEGINPATH, {})
+        .Record(EMR_LINETO, {1, 1})
+        .Record(EMR_ABORTPATH, {})
+        .RecordBytes(EMR_EXTTEXTOUTW, text)
+        .RecordBytes(EMR_STRETCHDIBITS, Joined(Values({0, 0, 95, 95, 10, 10, 0, 0, 4, 4, 80, 40, 120, dibSize, 0, 0x00CC0020, 30, 30}), dib))
+        .RecordBytes(EMR_BITBLT, Joined(Joined(Values({0, 0, 95, 95, 50, 50, 20, 20, 0x00CC0020, 0, 0}), floats({1, 0, 0, 1, 0, 0})),
                                 Joined(Values({0, 0, 100, 40, 140, dibSize}), dib)))
-        .RecordBytes(77, Joined(Joined(Values({0, 0, 95, 95, 60, 0, 30, 30, 0x00CC0020, 0, 0}), floats({1, 0, 0, 1, 0, 0})),
+        .RecordBytes(EMR_STRETCHBLT, Joined(Joined(Values({0, 0, 95, 95, 60, 0, 30, 30, 0x00CC0020, 0, 0}), floats({1, 0, 0, 1, 0, 0})),
                                 Joined(Values({0, 0, 108, 40, 148, dibSize, 4, 4}), dib)))
-        .Record(34, {-1})
-        .Record(40, {5})
-        .Record(40, {1});
+        .Record(EMR_RESTOREDC, {-1})
+        .Record(EMR_DELETEOBJECT, {5})
+        .Record(EMR_DELETEOBJECT, {1});
     WriteFileBytes((dir / "tour.emf").string(), emf.Finish());
 }
 
 void WriteMetafiles(const fs::path& dir)
 {
     WmfWriter wmf(0, 0, 1000, 1000);
-    wmf.Record(0x020B, {0, 0})                 // window origin
-        .Record(0x020C, {1000, 1000})          // window extent
-        .Record(0x02FA, {0, 3, 0, 0x00FF, 0})  // pen
-        .Record(0x012D, {0})
-        .Record(0x041B, {900, 900, 100, 100})  // rectangle
-        .Record(0x0418, {800, 600, 200, 400})  // ellipse
-        .Record(0x0324, {3, 10, 10, 500, 10, 250, 400});
+    wmf.Record(META_SETWINDOWORG, {0, 0})                    // window origin
+        .Record(META_SETWINDOWEXT, {1000, 1000})             // window extent
+        .Record(META_CREATEPENINDIRECT, {0, 3, 0, 0x00FF, 0}) // pen
+        .Record(META_SELECTOBJECT, {0})
+        .Record(META_RECTANGLE, {900, 900, 100, 100})        // rectangle
+        .Record(META_ELLIPSE, {800, 600, 200, 400})          // ellipse
+        .Record(META_POLYGON, {3, 10, 10, 500, 10, 250, 400});
     WriteFileBytes((dir / "shapes.wmf").string(), wmf.Finish());
 
     EmfWriter emf;
-    emf.Record(38, {1, 0, 2, 0, 0x0000FF})     // pen
-        .Record(37, {1})
-        .Record(43, {10, 10, 90, 90})          // rectangle
-        .Record(42, {20, 20, 80, 60})          // ellipse
-        .Record(59, {})                        // path
-        .Record(27, {5, 5})
-        .Record(54, {95, 50})
-        .Record(54, {5, 95})
-        .Record(60, {})
-        .Record(62, {0, 0, 100, 100});
+    emf.Record(EMR_CREATEPEN, {1, 0, 2, 0, 0x0000FF})        // pen
+        .Record(EMR_SELECTOBJECT, {1})
+        .Record(EMR_RECTANGLE, {10, 10, 90, 90})             // rectangle
+        .Record(EMR_ELLIPSE, {20, 20, 80, 60})               // ellipse
+        .Record(EMR_BEGINPATH, {})                           // path
+        .Record(EMR_MOVETOEX, {5, 5})
+        .Record(EMR_LINETO, {95, 50})
+        .Record(EMR_LINETO, {5, 95})
+        .Record(EMR_ENDPATH, {})
+        .Record(EMR_FILLPATH, {0, 0, 100, 100});
     WriteFileBytes((dir / "shapes.emf").string(), emf.Finish());
     WriteWmfTour(dir);
     WriteEmfTour(dir);
 }
 
-// A 16 x 8 JPEG of the given colour space from libjpeg.
+// A 16 x 8 JPEG of the given colour space at libjpeg's default quality, its
+// samples ramps across and down.
 Bytes Jpeg(J_COLOR_SPACE space, int components, bool progressive, int restartRows)
 {
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr jerr{};
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &out, &size);
-    cinfo.image_width = 16;
-    cinfo.image_height = 8;
-    cinfo.input_components = components;
-    cinfo.in_color_space = space;
-    jpeg_set_defaults(&cinfo);
-    if (progressive)
-        jpeg_simple_progression(&cinfo);
-    cinfo.restart_in_rows = restartRows;
-    if (space == JCS_CMYK)
-        cinfo.write_Adobe_marker = TRUE;
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<unsigned char> row(16 * static_cast<std::size_t>(components));
-    while (cinfo.next_scanline < cinfo.image_height) {
-        for (std::size_t i = 0; i < row.size(); ++i)
-            row[i] = static_cast<unsigned char>(i * 5 + cinfo.next_scanline * 20);
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    Bytes bytes(out, out + size);
-    jpeg_destroy_compress(&cinfo);
-    std::free(out);
-    return bytes;
+    return WriteJpeg({.width = 16, .height = 8, .space = space, .progressive = progressive, .quality = 0,
+                      .restartRows = restartRows, .samples = [components](int x, int y) {
+                          std::vector<std::uint8_t> s(static_cast<std::size_t>(components));
+                          for (std::size_t c = 0; c < s.size(); ++c)
+                              s[c] = static_cast<std::uint8_t>((static_cast<std::size_t>(x * components) + c) * 5 +
+                                                               static_cast<std::size_t>(y) * 20);
+                          return s;
+                      }});
 }
 
-void WriteJpeg(const fs::path& dir)
+void WriteJpegSeeds(const fs::path& dir)
 {
     WriteFileBytes((dir / "progressive.jpg").string(), Jpeg(JCS_RGB, 3, true, 0));
     WriteFileBytes((dir / "baseline-restarts.jpg").string(), Jpeg(JCS_RGB, 3, false, 2));
@@ -409,7 +390,7 @@ int main(int argc, char** argv)
     WriteBitmaps(top / "bitmap");
     WriteIcons(top / "icon");
     WriteMetafiles(top / "metafile");
-    WriteJpeg(top / "jpegheader");
+    WriteJpegSeeds(top / "jpegheader");
     WriteQualities(top / "quality");
     return 0;
 }

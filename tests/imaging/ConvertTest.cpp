@@ -1,6 +1,6 @@
 #include "imaging/Convert.h"
 
-#include "imaging/Bitmap.h"
+#include "imaging/bitmap/Bitmap.h"
 #include "runtime/Exception.h"
 #include "tests/support/Oracles.h"
 #include "tests/support/TempDir.h"
@@ -168,10 +168,6 @@ std::string FailureOf(const std::string& source, const std::string& quality, con
     }
     return "no failure";
 }
-
-#define REQUIRE_PROGRAM(program)                                                                  \
-    if (program().empty())                                                                        \
-        GTEST_SKIP() << #program " (libjpeg-turbo-progs) was not found when the build was configured"
 
 Bytes RedBmp24(int width, int height)
 {

@@ -2,10 +2,11 @@
 // picture holder, which picks the reader by extension and keeps its old
 // picture when a load fails.
 
-#include "imaging/JPEGImage.h"
+#include "imaging/jpeg/JPEGImage.h"
 #include "imaging/Picture.h"
 #include "runtime/Exception.h"
 #include "tests/support/IconWriter.h"
+#include "tests/support/JpegWriter.h"
 #include "tests/support/MetafileWriter.h"
 #include "tests/support/RecordingCanvas.h"
 #include "tests/support/TempDir.h"
@@ -26,36 +27,6 @@ namespace {
 
 constexpr TRect Preview{0, 0, 113, 113};
 constexpr Rgb Red{255, 0, 0};
-
-// An 8 x 8 red picture at quality 100, made by libjpeg.
-Bytes RedJpeg()
-{
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr errors{};
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = cinfo.image_height = 8;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 100, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<std::uint8_t> row;
-    for (int x = 0; x < 8; ++x)
-        row.insert(row.end(), {255, 0, 0});
-    for (int y = 0; y < 8; ++y) {
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    Bytes out(buffer, buffer + size);
-    std::free(buffer);
-    return out;
-}
 
 Bytes RedIcon()
 {
@@ -127,7 +98,7 @@ TEST(PictureKinds, WhatEachKindShowsInThePreview)
              EXPECT_NEAR(corners[2].y, 113, 1e-9);
              EXPECT_EQ(c.paths[0].brush->color, (TColor{255, 0, 0}));
          }},
-        {"photo.jpg", RedJpeg(),
+        {"photo.jpg", WriteJpeg({.width = 8, .height = 8, .samples = Solid({255, 0, 0})}),
          [](const RecordingCanvas& c) {
              // Decoded, then stretched over the whole square as a bitmap is.
              ASSERT_EQ(c.images.size(), 1u);

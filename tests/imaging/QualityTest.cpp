@@ -1,6 +1,6 @@
 #include "imaging/Quality.h"
 
-#include "imaging/JpegEncoder.h"
+#include "imaging/jpeg/JpegEncoder.h"
 #include "runtime/Exception.h"
 #include "tests/support/Oracles.h"
 

@@ -1,8 +1,11 @@
 // Every file of the fuzz targets' seed corpora, the reproducers of past
 // findings among them, through the targets' own code: in the plain build and
-// under the sanitizers, not only when a fuzzer runs.
+// under the sanitizers, not only when a fuzzer runs. Each file runs in a
+// child under the fuzzer's own time bound, so a file that hangs, crashes or
+// takes too long fails here as it would fail the fuzzer.
 
 #include "tests/fuzz/FuzzTargets.h"
+#include "tests/robustness/ChildProcess.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -10,18 +13,28 @@
 #include <filesystem>
 
 using namespace ruvelt;
+using namespace ruvelt::test;
 
 namespace {
 
 const std::filesystem::path Corpora = std::filesystem::path(RUVELT_SOURCE_DIR) / "tests/fuzz/corpus";
+
+// The fuzzer's -timeout (scripts/fuzz): a file that takes longer is a finding.
+constexpr int kSecondsPerFile = 10;
 
 std::size_t Replay(const char* target, void (*run)(std::span<const std::uint8_t>))
 {
     std::size_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(Corpora / target)) {
         SCOPED_TRACE(entry.path().string());
-        const test::Bytes input = test::ReadFileBytes(entry.path().string());
-        run(input);
+        const Bytes input = ReadFileBytes(entry.path().string());
+        const ChildOutcome outcome = RunInChild(
+            [&] {
+                run(input);
+                return 0;
+            },
+            {0, kSecondsPerFile});
+        EXPECT_TRUE(outcome.Exited(0)) << outcome.Describe();
         ++files;
     }
     return files;
@@ -29,7 +42,7 @@ std::size_t Replay(const char* target, void (*run)(std::span<const std::uint8_t>
 
 } // namespace
 
-TEST(CorpusReplay, EveryCorpusFileRunsThroughItsTarget)
+TEST(CorpusReplay, EveryCorpusFileRunsThroughItsTargetWithinTheFuzzersTimeBound)
 {
     const struct {
         const char* target;

@@ -6,14 +6,15 @@
 
 #include "tests/robustness/ChildProcess.h"
 
-#include "imaging/Bitmap.h"
+#include "imaging/bitmap/Bitmap.h"
 #include "imaging/Convert.h"
-#include "imaging/JPEGImage.h"
-#include "imaging/JpegEncoder.h"
+#include "imaging/jpeg/JPEGImage.h"
+#include "imaging/jpeg/JpegEncoder.h"
 #include "imaging/Picture.h"
 #include "runtime/Exception.h"
 #include "runtime/Stream.h"
 #include "tests/support/IconWriter.h"
+#include "tests/support/JpegWriter.h"
 #include "tests/support/MetafileWriter.h"
 #include "tests/support/RecordingCanvas.h"
 #include "tests/support/TempDir.h"
@@ -22,7 +23,6 @@
 
 #include <jpeglib.h>
 #include <jerror.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -119,6 +119,10 @@ struct BitmapCase {
     std::string detail = {}; // what ruvelt-convert adds after the failure
 };
 
+// A pixel store that cannot be made is a picture the system refuses, while
+// libjpeg's memory that runs out is "Out of memory".
+const std::string kStoreRefused = "EInvalidGraphic: Bitmap image is not valid";
+
 std::vector<BitmapCase> HostileBitmaps()
 {
     const std::string tooBig = " (Maximum supported image dimension is 65500 pixels)";
@@ -127,12 +131,10 @@ std::vector<BitmapCase> HostileBitmaps()
     Bytes hugeImageSize = Claim(60000, 60000, 8, 1, {0, 1});
     Set32(hugeImageSize, 34, 0xFFFFFFFF);
     return {
-        {"24 bits, 65500 x 65500 in 60 bytes: the store does not fit", Claim(65500, 65500, 24),
-         "EOutOfMemory: Out of memory"},
-        {"32-bit bit fields, 40000 x 40000", Claim(40000, 40000, 32, 3), "EOutOfMemory: Out of memory"},
-        {"RLE8, 65500 x 65500, decoded into 24 bits", Claim(65500, 65500, 8, 1, {0, 1}),
-         "EOutOfMemory: Out of memory"},
-        {"RLE8 with an image size of 4 GiB", hugeImageSize, "EOutOfMemory: Out of memory"},
+        {"24 bits, 65500 x 65500 in 60 bytes: the store does not fit", Claim(65500, 65500, 24), kStoreRefused},
+        {"32-bit bit fields, 40000 x 40000", Claim(40000, 40000, 32, 3), kStoreRefused},
+        {"RLE8, 65500 x 65500, decoded into 24 bits", Claim(65500, 65500, 8, 1, {0, 1}), kStoreRefused},
+        {"RLE8 with an image size of 4 GiB: its store does not fit", hugeImageSize, kStoreRefused},
         {"1 bit, 65500 x 65500: the store fits, libjpeg's coefficients do not", Claim(65500, 65500, 1),
          "EOutOfMemory: Out of memory"},
         {"RLE4, 30000 x 30000: the store fits, the coefficients do not", Claim(30000, 30000, 4, 2, {0, 1}),
@@ -205,60 +207,15 @@ TEST(ResourceBounds, APictureBeyondTheMachinesMemoryIsRefusedBeforeItIsTouched)
 
 namespace {
 
-// A 16 x 16 JPEG from libjpeg, single-scan or progressive.
-Bytes SmallJpeg(bool progressive)
-{
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr jerr{};
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &out, &size);
-    cinfo.image_width = 16;
-    cinfo.image_height = 16;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    if (progressive)
-        jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<unsigned char> row(16 * 3, 200);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    Bytes bytes(out, out + size);
-    jpeg_destroy_compress(&cinfo);
-    std::free(out);
-    return bytes;
-}
-
 // The JPEG with its frame header claiming width x height.
 Bytes JpegClaiming(bool progressive, int width, int height)
 {
-    Bytes jpeg = SmallJpeg(progressive);
-    const std::uint8_t marker = progressive ? 0xC2 : 0xC0;
-    for (std::size_t i = 0; i + 9 < jpeg.size(); ++i)
-        if (jpeg[i] == 0xFF && jpeg[i + 1] == marker) {
-            jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8);
-            jpeg[i + 6] = static_cast<std::uint8_t>(height);
-            jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8);
-            jpeg[i + 8] = static_cast<std::uint8_t>(width);
-            break;
-        }
+    Bytes jpeg = WriteJpeg({.progressive = progressive, .quality = 0, .samples = Solid({200, 200, 200})});
+    SetFrameSize(jpeg, width, height);
     return jpeg;
 }
 
-void SetBig32(Bytes& bytes, std::size_t at, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes.at(at + i) = static_cast<std::uint8_t>(value >> (24 - 8 * i));
-}
-
-// An icon whose only image is a PNG stream claiming width x height; its
-// header's checksum is made right, so only the size is wrong.
+// An icon whose only image is a PNG stream claiming width x height.
 Bytes IconWithPngClaiming(std::uint32_t width, std::uint32_t height)
 {
     IconImageSpec png;
@@ -266,9 +223,7 @@ Bytes IconWithPngClaiming(std::uint32_t width, std::uint32_t height)
     png.width = png.height = 8;
     Bytes icon = WriteIcon({png});
     const std::size_t at = icon[IconEntryAt(0) + kIconEntryOffset] | icon[IconEntryAt(0) + kIconEntryOffset + 1] << 8;
-    SetBig32(icon, at + 16, width);
-    SetBig32(icon, at + 20, height);
-    SetBig32(icon, at + 29, static_cast<std::uint32_t>(crc32(0, icon.data() + at + 12, 17)));
+    SetPngSize(icon, width, height, at);
     return icon;
 }
 

@@ -79,6 +79,36 @@ Bytes IconImageBytes(const IconImageSpec& plan)
     return out;
 }
 
+namespace {
+
+// libpng checks every chunk's CRC, so a changed chunk needs a new one.
+std::uint32_t Crc32(const std::uint8_t* data, std::size_t size)
+{
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    return ~crc;
+}
+
+void SetBigEndian32(Bytes& bytes, std::size_t at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes.at(at + static_cast<std::size_t>(i)) = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+}
+
+} // namespace
+
+// The IHDR chunk lies at 8 (length, "IHDR", width, height, ...), its CRC at 29.
+void SetPngSize(Bytes& bytes, std::uint32_t width, std::uint32_t height, std::size_t at)
+{
+    SetBigEndian32(bytes, at + 16, width);
+    SetBigEndian32(bytes, at + 20, height);
+    SetBigEndian32(bytes, at + 29, Crc32(bytes.data() + at + 12, 17));
+}
+
 Bytes WriteIcon(const std::vector<IconImageSpec>& images, std::uint16_t type)
 {
     Bytes out;

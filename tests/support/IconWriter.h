@@ -38,6 +38,10 @@ Bytes WriteIcon(const std::vector<IconImageSpec>& images, std::uint16_t type = 1
 constexpr std::size_t IconEntryAt(std::size_t i) { return 6 + 16 * i; }
 constexpr std::size_t kIconEntrySize = 8, kIconEntryOffset = 12;
 
+// Makes the PNG stream at `at` in bytes claim width x height, its header's
+// checksum made right, so that only the size is wrong.
+void SetPngSize(Bytes& bytes, std::uint32_t width, std::uint32_t height, std::size_t at = 0);
+
 void Set16(Bytes& bytes, std::size_t at, std::uint32_t value);
 void Set32(Bytes& bytes, std::size_t at, std::uint32_t value);
 

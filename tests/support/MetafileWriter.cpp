@@ -48,7 +48,7 @@ Bytes WmfWriter::Finish(bool endRecord) const
     Bytes records = records_;
     if (endRecord) {
         Put32(records, 3);
-        Put16(records, 0);
+        Put16(records, META_EOF);
     }
     Put16(out, 1); // in memory
     Put16(out, 9); // header words
@@ -87,7 +87,7 @@ Bytes EmfWriter::Finish(bool eofRecord) const
 {
     Bytes records = records_;
     if (eofRecord) {
-        Put32(records, 14);
+        Put32(records, EMR_EOF);
         Put32(records, 20);
         Put32(records, 0); // palette entries
         Put32(records, 0x10);
@@ -95,7 +95,7 @@ Bytes EmfWriter::Finish(bool eofRecord) const
     }
     const std::uint32_t headerSize = header_.headerSize;
     Bytes out;
-    Put32(out, 1);
+    Put32(out, EMR_HEADER);
     Put32(out, headerSize);
     for (const std::int32_t v : header_.bounds)
         Put32(out, static_cast<std::uint32_t>(v));

@@ -4,6 +4,7 @@
 // enhanced metafile with its header, so each test shows the records it is
 // about.
 
+#include "imaging/metafile/MetafileRecordTypes.h"
 #include "tests/support/BmpWriter.h"
 
 #include <cstdint>

@@ -15,6 +15,11 @@ namespace ruvelt::test {
 std::string CjpegProgram();
 std::string DjpegProgram();
 
+// Skips the running test when the oracle is missing: REQUIRE_PROGRAM(CjpegProgram).
+#define REQUIRE_PROGRAM(program)                                                                  \
+    if (program().empty())                                                                        \
+        GTEST_SKIP() << #program " (libjpeg-turbo-progs) was not found when the build was configured"
+
 // A plain 24-bit bottom-up bitmap as cjpeg should read it: Bmp24 without a
 // resolution, which cjpeg would otherwise copy into the JFIF header.
 Bytes Bmp24ForCjpeg(int width, int height, const std::function<Rgb(int x, int y)>& pixel);

@@ -3,6 +3,7 @@
 // Convert, which reads the file as a bitmap again, refuses each of them.
 
 #include "tests/support/IconWriter.h"
+#include "tests/support/JpegWriter.h"
 #include "tests/support/MetafileWriter.h"
 #include "tests/support/TempDir.h"
 #include "tests/ui/MainWindowTest.h"
@@ -21,52 +22,6 @@
 
 namespace ruvelt::test {
 namespace {
-
-// A picture made by libjpeg from pixel(x, y), quality 100.
-Bytes WriteJpeg(int width, int height, bool progressive, const std::function<Rgb(int x, int y)>& pixel)
-{
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr errors{};
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(width);
-    cinfo.image_height = static_cast<JDIMENSION>(height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 100, TRUE);
-    if (progressive)
-        jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 3);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const Rgb c = pixel(x, y);
-            row[3 * x] = c.r;
-            row[3 * x + 1] = c.g;
-            row[3 * x + 2] = c.b;
-        }
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    Bytes out(buffer, buffer + size);
-    std::free(buffer);
-    return out;
-}
-
-// Where the marker FF code is, at or after from; the file's size if nowhere.
-std::size_t FindMarker(const Bytes& file, std::uint8_t code, std::size_t from = 0)
-{
-    for (std::size_t i = from; i + 1 < file.size(); ++i)
-        if (file[i] == 0xFF && file[i + 1] == code)
-            return i;
-    return file.size();
-}
 
 bool Near(const QColor& a, const QColor& b, int tolerance = 8)
 {
@@ -136,7 +91,7 @@ std::vector<KindCase> Kinds()
         // 32 x 8, red on the left and yellow on the right: stretched over the
         // whole square, not kept in shape.
         {"photo.jpg",
-         [] { return WriteJpeg(32, 8, false, [](int x, int) { return x < 16 ? Rgb{255, 0, 0} : Rgb{255, 255, 0}; }); },
+         [] { return WriteJpeg({.width = 32, .height = 8, .samples = FromRgb([](int x, int) { return x < 16 ? Rgb{255, 0, 0} : Rgb{255, 255, 0}; })}); },
          {{0, 0, red}, {40, 56, red}, {0, 112, red}, {72, 56, yellow}, {112, 0, yellow}, {112, 112, yellow}},
          8},
     };
@@ -204,11 +159,8 @@ using DamagedJpegTest = MainWindowTest;
 
 TEST_F(DamagedJpegTest, ADamagedJpegIsReportedOnceOnItsFirstPaintAndNotOnRepaints)
 {
-    Bytes file = WriteJpeg(16, 16, true, [](int, int) { return Rgb{10, 200, 30}; });
-    const std::size_t firstScan = FindMarker(file, 0xDA);
-    const std::size_t secondScan = FindMarker(file, 0xDA, firstScan + 2);
-    ASSERT_LT(secondScan, file.size());
-    file[secondScan + 5] = 99; // the scan's first component selector
+    Bytes file = WriteJpeg({.progressive = true, .samples = Solid({10, 200, 30})});
+    ASSERT_TRUE(BreakSecondScan(file));
     TempDir folder;
     const std::string source = folder.Write("damaged.jpg", file);
 

@@ -1,0 +1,328 @@
+#include "imaging/bitmap/Bitmap.h"
+
+#include "imaging/bitmap/BitmapHeader.h"
+#include "imaging/bitmap/BitmapPreview.h"
+#include "imaging/bitmap/PixelStore.h"
+#include "imaging/bitmap/RowConverter.h"
+#include "imaging/bitmap/RunLength.h"
+#include "runtime/Exception.h"
+#include "runtime/Stream.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <cstdint>
+#include <limits>
+
+namespace ruvelt {
+
+namespace {
+
+struct TBitmapData {
+    TBitmapHeader header;
+    int width = 0;
+    int height = 0;
+    bool topDown = false;
+    int bitCount = 0; // of the store: 24 for a run-length picture
+    std::size_t stride = 0;
+    TPixelStore pixels;
+    // The bytes at the front of the store that the file supplied; rows
+    // wholly beyond them are zero and are read from blankRow instead, since
+    // even reading a page of the store that was never written takes memory.
+    std::size_t supplied = 0;
+    TPixelStore blankRow;
+    TRowConverter converter;
+    // The last drawing's pixels: a window paints its preview again and again
+    // at one size, and a 1-bit picture's drawing reads every row.
+    TPixelImage drawn;
+};
+
+[[noreturn]] void ThrowInvalid()
+{
+    throw EInvalidGraphic(std::string(messages::InvalidBitmap));
+}
+
+bool IsRunLength(const TBitmapHeader& header)
+{
+    return header.compression == BI_RLE8 || header.compression == BI_RLE4;
+}
+
+// The pixel array may not start inside the headers or the masks. Inside the
+// colour table is tolerated: writers that declare more colours than they
+// write exist, and the pixels are found by their offset either way.
+void CheckPixelOffset(const TBitmapHeader& header)
+{
+    if (header.pixelOffset < header.headersEnd)
+        ThrowInvalid();
+}
+
+// The combinations the bitmap format defines; a run-length picture is only
+// stored bottom-up.
+void CheckFormat(const TBitmapHeader& header)
+{
+    const int bits = header.bitCount;
+    bool valid = false;
+    switch (header.compression) {
+    case BI_RGB:
+        valid = bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+        break;
+    case BI_RLE8:
+        valid = bits == 8 && header.height > 0;
+        break;
+    case BI_RLE4:
+        valid = bits == 4 && header.height > 0;
+        break;
+    case BI_BITFIELDS:
+        valid = (bits == 16 || bits == 32) && header.hasMasks;
+        break;
+    default:
+        break;
+    }
+    if (!valid || header.width <= 0 || header.height == 0 || header.height == INT_MIN)
+        ThrowInvalid();
+}
+
+TRowConverter ChooseConverter(const TBitmapHeader& header)
+{
+    if (IsRunLength(header))
+        return TRowConverter::ForDirect(24);
+    return TRowConverter::ForLayout(header.bitCount, header.compression, header.masks, header.colorTable);
+}
+
+// Width, height, row order and a zero-filled store sized from the header, in
+// 64-bit arithmetic so that no picture size wraps. A store that cannot be
+// made, beyond what size_t counts or beyond the memory to be had, is a
+// picture the system refuses: "Bitmap image is not valid", as no system
+// error code comes with it. `available` is what the file holds from the
+// pixel array's offset on: whether the read will fill the whole store.
+void MakeStore(const TBitmapHeader& header, std::uint64_t available, TBitmapData& state)
+{
+    state.header = header;
+    state.width = header.width;
+    state.height = header.height < 0 ? -header.height : header.height;
+    state.topDown = header.height < 0;
+    state.bitCount = IsRunLength(header) ? 24 : header.bitCount;
+    const std::uint64_t stride = DibStride(static_cast<std::uint64_t>(state.width), state.bitCount);
+    const auto rows = static_cast<std::uint64_t>(state.height);
+    if (stride > std::numeric_limits<std::size_t>::max() / rows)
+        ThrowInvalid();
+    state.stride = static_cast<std::size_t>(stride);
+    const std::uint64_t size = stride * rows;
+    const std::uint64_t read = std::min(header.imageSize != 0 ? header.imageSize : size, available);
+    const bool filledWhole = !IsRunLength(header) && read >= size;
+    try {
+        state.pixels = TPixelStore(static_cast<std::size_t>(size),
+                                   filledWhole ? TPixelStore::Filling::Whole : TPixelStore::Filling::Partial);
+    } catch (const EOutOfMemory&) {
+        ThrowInvalid();
+    }
+    state.converter = ChooseConverter(header);
+}
+
+// The bytes of the pixel array that the file holds, up to `limit`.
+std::size_t PixelBytesAvailable(TStream& stream, std::uint64_t limit)
+{
+    return static_cast<std::size_t>(
+        std::min({stream.Remaining(), limit, std::uint64_t{std::numeric_limits<std::size_t>::max()}}));
+}
+
+// One read straight into the store: the image size (or rows x stride when it
+// is 0), cut to what the file holds and to what the store holds. What the
+// file does not reach stays zero.
+void ReadStoredPixels(TStream& stream, TBitmapData& state)
+{
+    const TBitmapHeader& header = state.header;
+    const std::uint64_t declared = header.imageSize != 0 ? header.imageSize : state.pixels.Size();
+    const std::size_t count = PixelBytesAvailable(stream, std::min<std::uint64_t>(declared, state.pixels.Size()));
+    state.supplied = stream.Read(state.pixels.Data(), count);
+    if (state.supplied < state.pixels.Size())
+        state.blankRow = TPixelStore(state.stride, TPixelStore::Filling::Partial);
+}
+
+// Compressed data can be larger than the picture it decodes to, so only the
+// image size and the file's end limit what is read; the decoder keeps what it
+// writes inside the store. An image size of 0 says nothing about the
+// compressed length and means "up to the end of the file".
+void ReadRunLengthPixels(TStream& stream, TBitmapData& state)
+{
+    const TBitmapHeader& header = state.header;
+    const std::uint64_t declared =
+        header.imageSize != 0 ? header.imageSize : std::numeric_limits<std::uint64_t>::max();
+    TPixelStore data(PixelBytesAvailable(stream, declared));
+    const std::size_t got = stream.Read(data.Data(), data.Size());
+    DecodeRunLength({data.Data(), got}, header.bitCount, header.colorTable, state.width, state.height,
+                    state.pixels.Data(), state.stride);
+    state.supplied = state.pixels.Size();
+}
+
+} // namespace
+
+struct TBitmap::State : TBitmapData {};
+
+TBitmap::TBitmap() = default;
+TBitmap::~TBitmap() = default;
+TBitmap::TBitmap(TBitmap&&) noexcept = default;
+TBitmap& TBitmap::operator=(TBitmap&&) noexcept = default;
+
+// Builds the whole new picture aside and takes it only at the end, so that a
+// failure anywhere leaves the bitmap as it was.
+void TBitmap::LoadFromStream(TStream& stream)
+{
+    const std::uint64_t start = stream.Position();
+    if (stream.Remaining() == 0) {
+        state_.reset();
+        return;
+    }
+    const TBitmapHeader header = ReadBitmapHeader(stream);
+    CheckPixelOffset(header);
+    CheckFormat(header);
+    auto state = std::make_unique<State>();
+    const std::uint64_t pixelStart = start + header.pixelOffset;
+    MakeStore(header, stream.Size() > pixelStart ? stream.Size() - pixelStart : 0, *state);
+    stream.Seek(pixelStart);
+    if (IsRunLength(header))
+        ReadRunLengthPixels(stream, *state);
+    else
+        ReadStoredPixels(stream, *state);
+    state_ = std::move(state);
+}
+
+void TBitmap::AssignBgrRows(int width, int height, std::span<const std::uint8_t> bgr)
+{
+    auto state = std::make_unique<State>();
+    TBitmapHeader& header = state->header;
+    header.infoSize = InfoHeaderSize;
+    header.width = width;
+    header.height = -height; // top-down rows
+    header.planes = 1;
+    header.bitCount = 24;
+    state->width = width;
+    state->height = height;
+    state->topDown = true;
+    state->bitCount = 24;
+    state->stride = static_cast<std::size_t>(DibStride(static_cast<std::uint64_t>(width), 24));
+    state->pixels = TPixelStore(state->stride * static_cast<std::size_t>(height));
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+    for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y)
+        std::memcpy(state->pixels.Data() + y * state->stride, bgr.data() + y * rowBytes, rowBytes);
+    state->supplied = state->pixels.Size();
+    state->converter = TRowConverter::ForDirect(24);
+    state_ = std::move(state);
+}
+
+int TBitmap::Width() const
+{
+    return state_ ? state_->width : 0;
+}
+
+int TBitmap::Height() const
+{
+    return state_ ? state_->height : 0;
+}
+
+int TBitmap::FileBitCount() const
+{
+    return state_ ? state_->header.bitCount : 0;
+}
+
+std::uint32_t TBitmap::Compression() const
+{
+    return state_ ? state_->header.compression : BI_RGB;
+}
+
+int TBitmap::BitCount() const
+{
+    return state_ ? state_->bitCount : 0;
+}
+
+bool TBitmap::TopDown() const
+{
+    return state_ && state_->topDown;
+}
+
+std::size_t TBitmap::Stride() const
+{
+    return state_ ? state_->stride : 0;
+}
+
+std::span<const TRGBQuad> TBitmap::ColorTable() const
+{
+    if (!state_)
+        return {};
+    return {state_->header.colorTable.data(), static_cast<std::size_t>(state_->header.colorCount)};
+}
+
+std::array<std::uint32_t, 3> TBitmap::Masks() const
+{
+    return state_ && state_->header.hasMasks ? state_->header.masks : std::array<std::uint32_t, 3>{};
+}
+
+namespace {
+
+// Where row y (0 is the top row) starts in the store.
+std::size_t RowOffset(const TBitmapData& state, int y)
+{
+    const int row = state.topDown ? y : state.height - 1 - y;
+    return state.stride * static_cast<std::size_t>(row);
+}
+
+} // namespace
+
+const std::uint8_t* TBitmap::ScanLine(int y) const
+{
+    const std::size_t offset = RowOffset(*state_, y);
+    if (offset >= state_->supplied)
+        return state_->blankRow.Data();
+    return state_->pixels.Data() + offset;
+}
+
+std::pair<int, int> TBitmap::SuppliedRows() const
+{
+    if (!state_ || state_->stride == 0)
+        return {0, 0};
+    const auto rows = static_cast<int>(std::min<std::size_t>(
+        (state_->supplied + state_->stride - 1) / state_->stride, static_cast<std::size_t>(state_->height)));
+    // Bottom-up, the store starts with the bottom row.
+    return state_->topDown ? std::pair{0, rows} : std::pair{state_->height - rows, state_->height};
+}
+
+std::size_t TBitmap::SuppliedBytes(int y) const
+{
+    const std::size_t offset = RowOffset(*state_, y);
+    return offset >= state_->supplied ? 0 : std::min(state_->stride, state_->supplied - offset);
+}
+
+bool TBitmap::IsBGR24() const
+{
+    return state_ && state_->bitCount == 24;
+}
+
+void TBitmap::ReadRowBGR(int y, std::uint8_t* out) const
+{
+    state_->converter.ConvertRow(ScanLine(y), state_->width, out);
+}
+
+void TBitmap::ReleaseTopRows(int count)
+{
+    if (!state_ || count <= 0)
+        return;
+    const auto rows = static_cast<std::size_t>(std::min(count, state_->height));
+    const std::size_t bytes = rows * state_->stride;
+    // Bottom-up, the top rows are the end of the store.
+    state_->pixels.Discard(state_->topDown ? 0 : state_->pixels.Size() - bytes, bytes);
+    state_->drawn = {};
+}
+
+void TBitmap::Draw(TCanvas& canvas, const TRect& dest)
+{
+    const int width = dest.Width(), height = dest.Height();
+    if (Empty() || width <= 0 || height <= 0)
+        return;
+    TPixelImage& image = state_->drawn;
+    if (image.width != width || image.height != height)
+        image = FileBitCount() == 1 ? SampleMonochrome(*this, width, height)
+                                    : SampleNearest(*this, state_->converter, width, height);
+    canvas.DrawImage({double(dest.left), double(dest.top), double(dest.right), double(dest.bottom)}, image);
+}
+
+} // namespace ruvelt

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "imaging/Graphic.h"
+#include "imaging/bitmap/DibTypes.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <utility>
+
+namespace ruvelt {
+
+// A Windows bitmap: the header as read and a pixel store.
+//
+// Uncompressed and bit-field files keep the file's own layout in the store:
+// bits per pixel, row stride padded to four bytes, bottom-up or top-down rows.
+// Run-length files are decoded into a 24-bit blue-green-red store, bottom-up;
+// pixels the run-length data never reaches are black.
+class TBitmap final : public TGraphic {
+public:
+    TBitmap();
+    ~TBitmap() override;
+    TBitmap(TBitmap&&) noexcept;
+    TBitmap& operator=(TBitmap&&) noexcept;
+
+    int Width() const override;
+    int Height() const override; // always positive
+
+    // The bitmap reader. Fails with "Bitmap image is not valid" for a layout
+    // the format does not define and for a pixel store that cannot be made
+    // for the size the header claims; "Stream read error" for a file that
+    // ends within its headers; "Out of memory" for memory besides the store.
+    void LoadFromStream(TStream& stream) override;
+    // A 24-bit picture of the given blue-green-red rows (top first, width * 3
+    // bytes each), held and drawn exactly as a loaded one is; "Out of memory"
+    // when its store cannot be had.
+    void AssignBgrRows(int width, int height, std::span<const std::uint8_t> bgr);
+    // The preview: the whole bitmap scaled into dest by dropping and
+    // repeating pixels (a 1-bit picture combines dropped pixels with AND, so
+    // black lines survive a shrink). Only the pixels drawn are read, and only
+    // when dest's size differs from the last drawing's.
+    void Draw(TCanvas& canvas, const TRect& dest) override;
+
+    // The header as read (for a run-length file, compression stays 1 or 2).
+    int FileBitCount() const;
+    std::uint32_t Compression() const;
+    // The store's layout.
+    int BitCount() const;
+    bool TopDown() const;
+    std::size_t Stride() const;
+    std::span<const TRGBQuad> ColorTable() const;
+    std::array<std::uint32_t, 3> Masks() const; // red, green, blue; bit fields only
+
+    // Row y of the store (0 is the top row of the picture), in the store's
+    // own layout.
+    const std::uint8_t* ScanLine(int y) const;
+    // The rows that hold bytes of the file, first to last - 1 (0 is the top
+    // row), and how many bytes at the front of row y it supplied. The other
+    // rows, and the rest of a row, are zero and need not be read.
+    std::pair<int, int> SuppliedRows() const;
+    std::size_t SuppliedBytes(int y) const;
+    // True when the store already holds 24-bit blue-green-red rows, so the
+    // bitmap can serve as its own 24-bit working copy.
+    bool IsBGR24() const;
+    // Row y (0 is the top row) as Width() blue-green-red triples, whatever the
+    // store's format: colour-table lookup (indexes past the table are black),
+    // 5-5-5 and bit-field channels widened to 8 bits, a fourth byte dropped.
+    void ReadRowBGR(int y, std::uint8_t* out) const;
+    // Gives back the memory of the top count rows, which may read as black
+    // afterwards: for a picture read once from the top down and then
+    // dropped, as the encoder reads its source.
+    void ReleaseTopRows(int count);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+} // namespace ruvelt

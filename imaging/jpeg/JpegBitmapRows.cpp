@@ -1,0 +1,49 @@
+#include "imaging/jpeg/JpegBitmapRows.h"
+
+#include "imaging/bitmap/Bitmap.h"
+#include "runtime/Exception.h"
+
+#include <new>
+
+namespace ruvelt {
+
+const std::uint8_t* JpegStoredRows::Row(int y)
+{
+    return picture_.ScanLine(y);
+}
+
+int JpegStoredRows::Rows(int y, int count, const std::uint8_t** rows)
+{
+    for (int i = 0; i < count; ++i)
+        rows[i] = picture_.ScanLine(y + i);
+    return count;
+}
+
+void JpegStoredRows::Taken(int y)
+{
+    if (release_)
+        release_->ReleaseTopRows(y);
+}
+
+const std::uint8_t* JpegConvertedRows::Row(int y)
+{
+    // Made at the first row, when libjpeg has already refused any width it
+    // cannot encode.
+    if (row_.empty()) {
+        try {
+            row_.resize(static_cast<std::size_t>(picture_.Width()) * 3);
+        } catch (const std::bad_alloc&) {
+            ThrowOutOfMemory();
+        }
+    }
+    picture_.ReadRowBGR(y, row_.data());
+    return row_.data();
+}
+
+void JpegConvertedRows::Taken(int y)
+{
+    if (release_)
+        release_->ReleaseTopRows(y);
+}
+
+} // namespace ruvelt

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "imaging/jpeg/JpegEncoder.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace ruvelt {
+
+class TBitmap;
+
+// A 24-bit store's own rows, blue-green-red, in whichever row order it keeps.
+// With release, the rows' memory goes back as libjpeg takes them.
+class JpegStoredRows final : public JpegRowSource {
+public:
+    explicit JpegStoredRows(const TBitmap& picture, TBitmap* release = nullptr)
+        : picture_(picture), release_(release)
+    {
+    }
+
+    Order SampleOrder() const override { return Order::BlueGreenRed; }
+    const std::uint8_t* Row(int y) override;
+    int Rows(int y, int count, const std::uint8_t** rows) override;
+    void Taken(int y) override;
+
+private:
+    const TBitmap& picture_;
+    TBitmap* release_;
+};
+
+// Any other store, converted to 24 bits one row at a time into a buffer of
+// one row, so no converted copy of the whole picture is ever held. With
+// release, the source rows' memory goes back as libjpeg takes them.
+class JpegConvertedRows final : public JpegRowSource {
+public:
+    explicit JpegConvertedRows(const TBitmap& picture, TBitmap* release = nullptr)
+        : picture_(picture), release_(release)
+    {
+    }
+
+    Order SampleOrder() const override { return Order::BlueGreenRed; }
+    const std::uint8_t* Row(int y) override;
+    void Taken(int y) override;
+
+private:
+    const TBitmap& picture_;
+    TBitmap* release_;
+    std::vector<std::uint8_t> row_;
+};
+
+} // namespace ruvelt

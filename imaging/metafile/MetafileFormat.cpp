@@ -1,0 +1,108 @@
+#include "imaging/metafile/MetafileFormat.h"
+
+#include "runtime/Exception.h"
+
+namespace ruvelt {
+
+namespace {
+
+constexpr std::size_t kEmfMinimumFile = 100;
+constexpr std::size_t kEmfHeaderSize = 88;
+constexpr std::size_t kEmfHeaderWithMicrometres = 108;
+constexpr std::uint32_t kEmfSignature = 0x464D4520; // " EMF"
+constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
+constexpr std::size_t kPlaceableSize = 22;
+constexpr std::size_t kWmfHeaderSize = 18;
+
+[[noreturn]] void ThrowInvalidMetafile()
+{
+    throw EInvalidGraphic(std::string(messages::InvalidMetafile));
+}
+
+bool IsEnhanced(const ByteReader& file)
+{
+    return file.Size() > kEmfMinimumFile && file.U32(0) == EMR_HEADER && file.U32(40) == kEmfSignature;
+}
+
+bool IsPlaceable(const ByteReader& file)
+{
+    if (file.Size() < kPlaceableSize || file.U32(0) != kPlaceableKey)
+        return false;
+    std::uint16_t sum = 0;
+    for (std::size_t i = 0; i < 10; ++i)
+        sum ^= file.U16(2 * i);
+    return sum == file.U16(20);
+}
+
+TRect ReadRect32(const ByteReader& r, std::size_t at)
+{
+    return {r.I32(at), r.I32(at + 4), r.I32(at + 8), r.I32(at + 12)};
+}
+
+EmfLayout ReadEmf(const ByteReader& file)
+{
+    EmfLayout emf;
+    emf.headerSize = file.U32(4);
+    if (emf.headerSize < kEmfHeaderSize || !file.Holds(0, emf.headerSize))
+        ThrowInvalidMetafile();
+    emf.bounds = ReadRect32(file, 8);
+    emf.frame = ReadRect32(file, 24);
+    emf.objectCount = file.U16(56);
+    emf.deviceWidth = file.I32(72);
+    emf.deviceHeight = file.I32(76);
+    emf.deviceWidthMm = file.I32(80);
+    emf.deviceHeightMm = file.I32(84);
+    if (emf.headerSize >= kEmfHeaderWithMicrometres && file.I32(100) > 0 && file.I32(104) > 0) {
+        emf.deviceWidthMm = file.I32(100) / 1000.0;
+        emf.deviceHeightMm = file.I32(104) / 1000.0;
+    }
+
+    if (!WalkEmfRecords(file, emf.headerSize, [](std::uint32_t, const ByteReader&) {}))
+        ThrowInvalidMetafile();
+    return emf;
+}
+
+WmfLayout ReadWmf(const ByteReader& file)
+{
+    WmfLayout wmf;
+    wmf.bounds = {file.I16(6), file.I16(8), file.I16(10), file.I16(12)};
+    wmf.unitsPerInch = file.U16(14);
+    if (!file.Holds(kPlaceableSize, kWmfHeaderSize))
+        ThrowInvalidMetafile();
+    const std::uint16_t type = file.U16(kPlaceableSize);
+    const std::size_t headerWords = file.U16(kPlaceableSize + 2);
+    if ((type != 1 && type != 2) || headerWords * 2 < kWmfHeaderSize)
+        ThrowInvalidMetafile();
+    wmf.objectCount = file.U16(kPlaceableSize + 10);
+    wmf.recordsOffset = kPlaceableSize + headerWords * 2;
+    if (wmf.recordsOffset > file.Size())
+        ThrowInvalidMetafile();
+
+    if (!WalkWmfRecords(file, wmf.recordsOffset, [](std::uint16_t, const ByteReader&) {}))
+        ThrowInvalidMetafile();
+    return wmf;
+}
+
+} // namespace
+
+MetafileLayout ReadMetafileLayout(std::span<const std::uint8_t> bytes)
+{
+    const ByteReader file(bytes);
+    MetafileLayout layout;
+    try {
+        if (IsEnhanced(file)) {
+            layout.kind = MetafileLayout::Kind::Enhanced;
+            layout.emf = ReadEmf(file);
+        } else if (IsPlaceable(file)) {
+            layout.kind = MetafileLayout::Kind::Windows;
+            layout.wmf = ReadWmf(file);
+        } else {
+            ThrowInvalidMetafile();
+        }
+    } catch (const ByteReader::Overrun&) {
+        ThrowInvalidMetafile();
+    }
+    return layout;
+}
+
+} // namespace ruvelt

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "imaging/Canvas.h"
+#include "imaging/metafile/MetafileState.h"
+
+namespace ruvelt {
+
+// The figures of GDI's shape calls, in the coordinates they are given in.
+// Curves are cubic Béziers, which an affine transform maps exactly, so a
+// figure is built in logical units and then transformed as a whole.
+
+TRectF Normalized(TRectF box);
+TPath RectangleFigure(TRectF box);
+TPath EllipseFigure(TRectF box);
+TPath RoundRectFigure(TRectF box, double cornerWidth, double cornerHeight);
+
+enum class ArcKind { Arc, Chord, Pie };
+
+// The part of the ellipse in box from the ray through start to the ray
+// through end; counter-clockwise as a y-down picture shows it, unless
+// clockwise. Equal rays give the whole ellipse. An arc is open, a chord
+// closed by a straight line, a pie by two lines through the centre.
+// continueFigure draws a line from the path's last point to the arc's start
+// instead of starting a new figure (ArcTo).
+void AppendArc(TPath& path, TRectF box, TPointF start, TPointF end, bool clockwise, ArcKind kind,
+               bool continueFigure = false);
+
+// The arc's end point, where ArcTo leaves the current position.
+TPointF ArcEndPoint(TRectF box, TPointF end);
+
+TPath Transformed(const TPath& path, const Affine& transform);
+
+} // namespace ruvelt

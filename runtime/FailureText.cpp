@@ -1,0 +1,64 @@
+#include "runtime/FailureText.h"
+
+#include "runtime/Exception.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <typeinfo>
+
+namespace ruvelt {
+
+namespace {
+
+std::string Demangled(const char* name)
+{
+    int status = 0;
+    const std::unique_ptr<char, void (*)(void*)> readable(abi::__cxa_demangle(name, nullptr, nullptr, &status),
+                                                          std::free);
+    return status == 0 && readable ? readable.get() : name;
+}
+
+TFailure Describe(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const EAbort& e) {
+        return {e.ClassName(), e.Message(), true, {}};
+    } catch (const EJPEG& e) {
+        return {e.ClassName(), e.Message(), false, e.Detail()};
+    } catch (const Exception& e) {
+        return {e.ClassName(), e.Message(), false, {}};
+    } catch (const std::bad_alloc&) {
+        return {"EOutOfMemory", std::string(messages::OutOfMemory), false, {}};
+    } catch (const std::exception& e) {
+        return {Demangled(typeid(e).name()), e.what(), false, {}};
+    } catch (...) {
+        return {};
+    }
+}
+
+} // namespace
+
+TFailure DescribeFailure(std::exception_ptr failure) noexcept
+{
+    // Copying a message can itself run out of memory; then that is the
+    // failure (both texts are short enough to need no allocation).
+    try {
+        return Describe(failure);
+    } catch (...) {
+        TFailure outOfMemory;
+        outOfMemory.className = "EOutOfMemory";
+        outOfMemory.message = messages::OutOfMemory;
+        return outOfMemory;
+    }
+}
+
+std::string FailureText(std::exception_ptr failure)
+{
+    return ErrorBoxText(DescribeFailure(failure).message);
+}
+
+} // namespace ruvelt

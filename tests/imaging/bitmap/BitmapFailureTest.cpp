@@ -1,0 +1,206 @@
+#include "imaging/bitmap/Bitmap.h"
+
+#include "runtime/Exception.h"
+#include "tests/imaging/bitmap/BitmapTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace ruvelt;
+using namespace ruvelt::test;
+
+namespace {
+
+enum class Kind { Read, Invalid };
+
+const char* MessageOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::Read: return "Stream read error";
+    case Kind::Invalid: return "Bitmap image is not valid";
+    }
+    return "";
+}
+
+bool IsOfKind(const Exception& e, Kind kind)
+{
+    switch (kind) {
+    case Kind::Read: return dynamic_cast<const EReadError*>(&e) != nullptr;
+    case Kind::Invalid: return dynamic_cast<const EInvalidGraphic*>(&e) != nullptr;
+    }
+    return false;
+}
+
+struct FailureCase {
+    std::string name;
+    Bytes file;
+    Kind kind;
+};
+
+BmpSpec Plan(int width, int height, int bitCount, std::uint32_t compression = BI_RGB)
+{
+    BmpSpec plan;
+    plan.width = width;
+    plan.height = height;
+    plan.bitCount = bitCount;
+    plan.compression = compression;
+    if (bitCount <= 8 && bitCount > 0)
+        plan.colorTable.resize(std::size_t(1) << bitCount, Rgb{9, 9, 9});
+    // Pixels for the small pictures; the huge ones go without.
+    const int rows = height < 0 ? (height == INT_MIN ? 0 : -height) : height;
+    if (width > 0 && width < 1024 && rows < 1024)
+        plan.pixels.resize(std::size_t((width * std::max(bitCount, 1) + 31) / 32 * 4 * rows), 0x11);
+    return plan;
+}
+
+Bytes Cut(Bytes bytes, std::size_t size)
+{
+    bytes.resize(size);
+    return bytes;
+}
+
+Bytes Patched(Bytes bytes, std::size_t at, std::initializer_list<std::uint8_t> values)
+{
+    for (std::uint8_t v : values)
+        bytes[at++] = v;
+    return bytes;
+}
+
+Bytes WithMasks(BmpSpec plan)
+{
+    plan.masks = {{0xF800, 0x07E0, 0x001F}};
+    return WriteBmp(plan);
+}
+
+std::vector<FailureCase> FailureCases()
+{
+    const Bytes good = WriteBmp(Plan(4, 2, 24));
+    Bytes jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 0x01, 0x01, 0x00,
+                  0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0xFF, 0xDB, 0x00, 0x43, 0x00};
+    jpeg.resize(200, 0x10);
+
+    BmpSpec planes2 = Plan(4, 2, 24);
+    planes2.planes = 2;
+    BmpSpec planes0 = Plan(4, 2, 24);
+    planes0.planes = 0;
+    BmpSpec os2 = Plan(4, 2, 8);
+    os2.headerSize = 12;
+    BmpSpec v5 = Plan(4, 2, 24);
+    v5.headerSize = 124;
+    BmpSpec manyColors = Plan(4, 2, 8);
+    manyColors.colorsUsed = 1000; // the file holds 100 entries, the reader takes 256
+    manyColors.colorTable.resize(100);
+    manyColors.pixels.clear();
+
+    std::vector<FailureCase> cases = {
+        {"file of 10 bytes", Cut(good, 10), Kind::Read},
+        {"file header only", Cut(good, 14), Kind::Read},
+        {"file ends within the header size", Cut(good, 16), Kind::Read},
+        {"file ends within a 40-byte header", Cut(good, 30), Kind::Read},
+        {"file ends within a 124-byte header", Cut(WriteBmp(v5), 14 + 100), Kind::Read},
+        {"file ends within a core header", Cut(WriteBmp(os2), 14 + 8), Kind::Read},
+        {"not BM", Patched(good, 1, {'A'}), Kind::Invalid},
+        {"a JPEG file", jpeg, Kind::Invalid},
+        {"header size 0", Patched(good, 14, {0, 0, 0, 0}), Kind::Invalid},
+        {"header size 16", Patched(good, 14, {16, 0, 0, 0}), Kind::Invalid},
+        {"header size 39", Patched(good, 14, {39, 0, 0, 0}), Kind::Invalid},
+        {"header size past the end of the file", Patched(good, 14, {0xFF, 0xFF, 0xFF, 0x7F}), Kind::Read},
+        {"planes 2", WriteBmp(planes2), Kind::Invalid},
+        {"planes 0", WriteBmp(planes0), Kind::Invalid},
+        {"file ends within the masks", Cut(WithMasks(Plan(4, 2, 16, BI_BITFIELDS)), 14 + 40 + 5), Kind::Read},
+        {"file ends within the colour table", Cut(WriteBmp(Plan(4, 2, 8)), 14 + 40 + 4 * 100 + 2), Kind::Read},
+        {"file ends within a 3-byte colour table", Cut(WriteBmp(os2), 14 + 12 + 3 * 100 + 1), Kind::Read},
+        {"file ends before 256 of 1000 colours", WriteBmp(manyColors), Kind::Read},
+    };
+
+    struct Combo {
+        const char* name;
+        int bits;
+        std::uint32_t compression;
+        int height = 2;
+    } combos[] = {
+        {"24-bit with bit fields", 24, BI_BITFIELDS},
+        {"8-bit with bit fields", 8, BI_BITFIELDS},
+        {"RLE8 at 4 bits", 4, BI_RLE8},
+        {"RLE4 at 8 bits", 8, BI_RLE4},
+        {"RLE8 at 24 bits", 24, BI_RLE8},
+        {"RLE8 top-down", 8, BI_RLE8, -2},
+        {"RLE4 top-down", 4, BI_RLE4, -2},
+        {"compression 4 (JPEG)", 24, 4},
+        {"compression 5 (PNG)", 24, 5},
+        {"compression 6", 32, 6},
+        {"compression 1000", 24, 1000},
+        {"0 bits", 0, BI_RGB},
+        {"2 bits", 2, BI_RGB},
+        {"3 bits", 3, BI_RGB},
+        {"15 bits", 15, BI_RGB},
+        {"64 bits", 64, BI_RGB},
+    };
+    for (const Combo& c : combos)
+        cases.push_back({c.name, WithMasks(Plan(4, c.height, c.bits, c.compression)), Kind::Invalid});
+
+    // Bit fields whose masks are neither after the header nor wholly in it.
+    BmpSpec between = Plan(4, 2, 16, BI_BITFIELDS);
+    between.headerSize = 44;
+    cases.push_back({"bit fields with a 44-byte header", WriteBmp(between), Kind::Invalid});
+
+    struct Size {
+        const char* name;
+        int width, height;
+    } sizes[] = {
+        {"width 0", 0, 2}, {"width -4", -4, 2}, {"height 0", 4, 0}, {"height INT_MIN", 4, INT_MIN},
+    };
+    for (const Size& s : sizes)
+        cases.push_back({s.name, WriteBmp(Plan(s.width, s.height, 24)), Kind::Invalid});
+
+    BmpSpec intoHeader = Plan(4, 2, 24);
+    intoHeader.pixelOffset = 30;
+    cases.push_back({"pixel offset inside the info header", WriteBmp(intoHeader), Kind::Invalid});
+    BmpSpec intoMasks = Plan(4, 2, 16, BI_BITFIELDS);
+    intoMasks.masks = {{0xF800, 0x07E0, 0x001F}};
+    intoMasks.pixelOffset = 14 + 40 + 8;
+    cases.push_back({"pixel offset inside the masks", WriteBmp(intoMasks), Kind::Invalid});
+
+    // More than the address space: the size is computed without wrapping,
+    // and a store that cannot be made is a picture the system refuses.
+    cases.push_back({"2147483647 x 2147483647 at 32 bits", WriteBmp(Plan(INT_MAX, INT_MAX, 32)), Kind::Invalid});
+    return cases;
+}
+
+} // namespace
+
+TEST(BitmapReaderFailure, EachFaultHasItsKindAndMessage)
+{
+    for (const FailureCase& c : FailureCases()) {
+        SCOPED_TRACE(c.name);
+        TBitmap bitmap;
+        try {
+            LoadBytes(bitmap, c.file);
+            ADD_FAILURE() << "loaded as " << bitmap.Width() << " x " << bitmap.Height();
+        } catch (const Exception& e) {
+            EXPECT_TRUE(IsOfKind(e, c.kind)) << e.ClassName();
+            EXPECT_EQ(e.Message(), MessageOf(c.kind));
+        }
+        EXPECT_TRUE(bitmap.Empty());
+    }
+}
+
+TEST(BitmapReaderFailure, KeepsThePictureItHeld)
+{
+    const auto pixel = [](int x, int y) { return Rgb{std::uint8_t(x * 40), std::uint8_t(y * 90), 7}; };
+    const Bytes first = Bmp24(3, 2, pixel);
+    for (const FailureCase& c : FailureCases()) {
+        SCOPED_TRACE(c.name);
+        TBitmap bitmap = LoadBytes(first);
+        const Picture before = PixelsOf(bitmap);
+        EXPECT_ANY_THROW(LoadBytes(bitmap, c.file));
+        EXPECT_EQ(bitmap.Width(), 3);
+        EXPECT_EQ(bitmap.Height(), 2);
+        EXPECT_EQ(bitmap.BitCount(), 24);
+        EXPECT_EQ(PixelsOf(bitmap), before);
+    }
+}
