@@ -2,6 +2,7 @@
 
 #include "toolkit/Application.h"
 #include "toolkit/Form.h"
+#include "toolkit/Placement.h"
 
 #include <QApplication>
 #include <QDir>
@@ -10,6 +11,8 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
+
+#include <algorithm>
 
 namespace ruvelt {
 
@@ -35,14 +38,17 @@ QStringList NameFilters(const QString& filter)
 }
 
 // Centred across the screen of the owner; a third of the height the dialog
-// leaves free stands above it.
+// leaves free stands above it. The outer size counts, frame and title bar
+// included, and on a small screen the dialog is no larger than the screen.
 void Place(QFileDialog& dialog, const QWidget* owner)
 {
     const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen->availableGeometry();
-    dialog.resize(dialog.sizeHint());
-    const QSize outer = dialog.frameGeometry().size();
-    dialog.move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 3);
+    const QMargins frame = ExpectedFrame(dialog);
+    dialog.resize(dialog.sizeHint().boundedTo(area.size().shrunkBy(frame)));
+    const QSize outer = OuterSize(dialog);
+    dialog.move(area.x() + std::max(0, (area.width() - outer.width()) / 2),
+                area.y() + std::max(0, (area.height() - outer.height()) / 3));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
 #include <climits>
 
 namespace ruvelt {
@@ -46,7 +47,18 @@ void TLabel::AdjustBounds()
     if (wordWrap_)
         resize(width(), metrics.boundingRect(QRect(0, 0, width(), INT_MAX), TextFlags(), caption_).height());
     else
-        resize(metrics.horizontalAdvance(caption_), metrics.height());
+        resize(SingleLineWidth(metrics), metrics.height());
+}
+
+// As wide as the text's advance, and where a scalable face's ink runs up to
+// or past the advance (Liberation Sans's "%"), one blank column beyond the
+// ink, as a bitmap face leaves: the ink is neither cut off nor set against
+// the window's edge.
+int TLabel::SingleLineWidth(const QFontMetrics& metrics) const
+{
+    const int advance = metrics.horizontalAdvance(caption_);
+    const QRect ink = metrics.boundingRect(caption_);
+    return caption_.isEmpty() ? advance : std::max(advance, ink.right() + 2);
 }
 
 void TLabel::paintEvent(QPaintEvent*)
