@@ -40,15 +40,21 @@ QStringList NameFilters(const QString& filter)
 // Centred across the screen of the owner; a third of the height the dialog
 // leaves free stands above it. The outer size counts, frame and title bar
 // included, and on a small screen the dialog is no larger than the screen.
-void Place(QFileDialog& dialog, const QWidget* owner)
+void Place(QWidget& dialog)
 {
+    const QWidget* owner = dialog.parentWidget();
     const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen->availableGeometry();
+    // The window manager draws the frame in device pixels; in logical ones
+    // it may be up to a pixel more than Qt's rounded figure.
     const QMargins frame = ExpectedFrame(dialog);
-    dialog.resize(dialog.sizeHint().boundedTo(area.size().shrunkBy(frame)));
+    const int rounding = screen->devicePixelRatio() == 1.0 ? 0 : 1;
+    const QSize fit = area.size().shrunkBy(frame) - QSize(rounding, rounding);
+    dialog.setMinimumSize(dialog.minimumSizeHint().boundedTo(fit));
+    dialog.resize((dialog.isVisible() ? dialog.size() : dialog.sizeHint()).boundedTo(fit));
     const QSize outer = OuterSize(dialog);
-    dialog.move(area.x() + std::max(0, (area.width() - outer.width()) / 2),
-                area.y() + std::max(0, (area.height() - outer.height()) / 3));
+    MoveOuterTo(dialog, {area.x() + std::max(0, (area.width() - outer.width()) / 2),
+                         area.y() + std::max(0, (area.height() - outer.height()) / 3)});
 }
 
 } // namespace
@@ -86,7 +92,8 @@ bool TOpenDialog::Execute()
     dialog.setDefaultSuffix(defaultExt_);
     if (!fileName_.isEmpty())
         dialog.selectFile(fileName_);
-    Place(dialog, owner);
+    Place(dialog);
+    new PlaceAgainWhenFramed(dialog, Place);
 
     const bool confirmed = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     if (previous)

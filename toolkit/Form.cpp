@@ -120,7 +120,7 @@ void TForm::Show()
 {
     if (isHidden()) {
         if (!placed_) {
-            move(FirstPlace());
+            MoveOuterTo(*this, FirstPlace());
             placed_ = true;
             awaitingFrame_ = true;
         }
@@ -169,8 +169,11 @@ void TForm::keyPressEvent(QKeyEvent* event)
 void TForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // The main window stands for the program on the taskbar.
-    if (!Application || Application->MainForm() != this)
+    // The main window stands for the program on the taskbar. Both hints go
+    // to the native window Qt has made by now and maps after this event.
+    if (Application && Application->MainForm() == this)
+        PublishIconName(*this);
+    else
         KeepOffTaskbar(*this);
     if (!focusWidget())
         FocusFirstControl();
@@ -182,11 +185,11 @@ void TForm::showEvent(QShowEvent* event)
 void TForm::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
-    if (!awaitingFrame_ || !windowHandle() || windowHandle()->frameMargins().isNull())
+    if (!awaitingFrame_ || !IsFramed(*this))
         return;
     awaitingFrame_ = false;
     if (const QPoint place = FirstPlace(); place != frameGeometry().topLeft())
-        move(place);
+        MoveOuterTo(*this, place);
 }
 
 void TForm::FocusFirstControl()

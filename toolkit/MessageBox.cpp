@@ -19,7 +19,13 @@ TMessageBox::TMessageBox(Icon icon, const QString& caption, const QString& text,
 void TMessageBox::showEvent(QShowEvent* event)
 {
     QMessageBox::showEvent(event);
-    CentreOnScreen(*this, *screen_);
+    Centre(*this);
+    new PlaceAgainWhenFramed(*this, Centre);
+}
+
+void TMessageBox::Centre(QWidget& box)
+{
+    CentreOnScreen(box, *static_cast<TMessageBox&>(box).screen_);
 }
 
 void ShowMessage(const QString& text)

@@ -17,6 +17,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    static void Centre(QWidget& box);
+
     QScreen* screen_;
 };
 

@@ -62,4 +62,16 @@ void KeepOffTaskbar(QWidget& window)
     xcb_flush(connection);
 }
 
+void PublishIconName(QWidget& window)
+{
+    xcb_connection_t* connection = X11Connection();
+    if (!connection)
+        return;
+    const QByteArray latin1 = window.windowIconText().toLatin1();
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()),
+                        XCB_ATOM_WM_ICON_NAME, XCB_ATOM_STRING, 8, static_cast<uint32_t>(latin1.size()),
+                        latin1.constData());
+    xcb_flush(connection);
+}
+
 } // namespace ruvelt

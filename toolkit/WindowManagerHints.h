@@ -12,4 +12,9 @@ namespace ruvelt {
 // states and Qt keeps those it finds when it shows the window.
 void KeepOffTaskbar(QWidget& window);
 
+// The window's icon text as its older icon name too (WM_ICON_NAME; Qt
+// gives only _NET_WM_ICON_NAME), which a taskbar or icon box may show in
+// place of the caption.
+void PublishIconName(QWidget& window);
+
 } // namespace ruvelt
