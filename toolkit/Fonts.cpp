@@ -71,8 +71,9 @@ QFont ScreenFont(const QFont& designed, int pixelSize, double pixelRatio)
     const bool strike = msSansSerifLoaded && pixelSize * pixelRatio == MsSansSerifStrike;
     if (font.family() == MsSansSerif && !strike) {
         font.setFamily(LiberationSans);
-        if (designed.pointSize() == 8)
-            font.setStretch(EightPointStretch);
+        // Set either way: a control's font takes what it does not set
+        // from its window's.
+        font.setStretch(designed.pointSize() == 8 ? EightPointStretch : QFont::Unstretched);
     }
     return font;
 }

@@ -125,6 +125,8 @@ void TForm::Show()
             awaitingFrame_ = true;
         }
         show();
+        // A platform that frames the window at once sends no move for it.
+        PlaceByOwnFrame();
     }
     raise();
     activateWindow();
@@ -185,6 +187,11 @@ void TForm::showEvent(QShowEvent* event)
 void TForm::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
+    PlaceByOwnFrame();
+}
+
+void TForm::PlaceByOwnFrame()
+{
     if (!awaitingFrame_ || !IsFramed(*this))
         return;
     awaitingFrame_ = false;

@@ -75,6 +75,7 @@ private:
     void FitToControls();
     void ApplyFrame();
     QPoint FirstPlace() const;
+    void PlaceByOwnFrame();
     void FocusFirstControl();
     TButton* DefaultButton() const;
 

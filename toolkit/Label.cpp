@@ -1,6 +1,8 @@
 #include "toolkit/Label.h"
 
 #include <QEvent>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -50,15 +52,17 @@ void TLabel::AdjustBounds()
         resize(SingleLineWidth(metrics), metrics.height());
 }
 
-// As wide as the text's advance, and where a scalable face's ink runs up to
-// or past the advance (Liberation Sans's "%"), one blank column beyond the
-// ink, as a bitmap face leaves: the ink is neither cut off nor set against
-// the window's edge.
+// As wide as the text's advance. A bitmap face's glyphs carry their blank
+// column inside the advance; where a scalable face's ink runs up to or past
+// it (Liberation Sans's "%"), the label keeps one blank column beyond the
+// ink, so that the ink is neither cut off nor set against the window's edge.
 int TLabel::SingleLineWidth(const QFontMetrics& metrics) const
 {
     const int advance = metrics.horizontalAdvance(caption_);
-    const QRect ink = metrics.boundingRect(caption_);
-    return caption_.isEmpty() ? advance : std::max(advance, ink.right() + 2);
+    const QFontInfo face(font());
+    if (caption_.isEmpty() || !QFontDatabase::isSmoothlyScalable(face.family(), face.styleName()))
+        return advance;
+    return std::max(advance, metrics.boundingRect(caption_).right() + 2);
 }
 
 void TLabel::paintEvent(QPaintEvent*)
