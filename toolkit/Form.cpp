@@ -15,7 +15,6 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include <algorithm>
 
 namespace ruvelt {
 
