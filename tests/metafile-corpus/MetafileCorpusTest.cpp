@@ -100,21 +100,25 @@ class MetafileCorpus : public ::testing::Test, public test::GuiTest {
 protected:
     static void SetUpTestSuite()
     {
+        folder_ = std::make_unique<test::TempDir>();
         const std::vector<std::string> missing = test::MissingPrograms();
+        for (const std::string& name : missing)
+            setUpFailure_ += name + " ";
         if (!missing.empty()) {
-            for (const std::string& name : missing)
-                missingPrograms_ += name + " ";
+            setUpFailure_ = "not found: " + setUpFailure_ + "(scripts/packages.txt lists their packages)";
             return;
         }
-        folder_ = std::make_unique<test::TempDir>();
-        test::WriteCorpus(Files(), Folder());
+        try {
+            test::WriteCorpus(Files(), Folder());
+        } catch (const std::exception& e) {
+            setUpFailure_ = e.what();
+        }
     }
     static void TearDownTestSuite() { folder_.reset(); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(missingPrograms_.empty())
-            << "not found: " << missingPrograms_ << "(scripts/packages.txt lists their packages)";
+        ASSERT_TRUE(setUpFailure_.empty()) << setUpFailure_;
     }
 
     // RUVELT_KEEP_METAFILE_CORPUS names a folder to write the corpus, its
@@ -150,7 +154,7 @@ protected:
     }
 
     static inline std::unique_ptr<test::TempDir> folder_;
-    static inline std::string missingPrograms_;
+    static inline std::string setUpFailure_; // why the corpus could not be written
 };
 
 class MetafileCorpusFile : public MetafileCorpus, public ::testing::WithParamInterface<Row> {};
