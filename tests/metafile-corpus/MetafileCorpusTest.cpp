@@ -28,10 +28,10 @@
 #include "toolkit/QtCanvas.h"
 
 #include <QPainter>
-#include <QTransform>
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
