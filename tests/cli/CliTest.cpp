@@ -151,7 +151,7 @@ TEST(RuveltConvert, ABatchConvertsOnlyTheFirstOfSourcesThatShareATarget)
     const std::string second = dir.Write("b/x.bmp", Bmp24(9, 7, Other));
     const std::string third = dir.Write("c/x", Bmp24(9, 7, Other)); // no extension, the same name
     const std::string alone = dir.Write("b/y.bmp", Bmp24(9, 7, Other));
-    const std::string target = out + "/x.jpg";
+    const std::string target = (std::filesystem::path(out) / "x.jpg").string();
     // The same file twice, too; and more workers than sources left.
     const ProgramResult run = RunConvert({"-o", out, "-j", "4", "-q", "90", first, second, alone, third, first});
     EXPECT_EQ(run.exitCode, 1);

@@ -52,7 +52,9 @@ Bytes CjpegProgressive(const Bytes& bitmap, int quality)
     const ProgramResult run = RunProgram(
         {Need(CjpegProgram(), "cjpeg"), "-baseline", "-progressive", "-quality", std::to_string(quality)},
         dir.Write("in.bmp", bitmap));
-    if (run.exitCode != 0)
+    // Under Wine a host program's exit code is unknown: no JPEG stream is
+    // its failure as well.
+    if (run.exitCode != 0 || !run.out.starts_with("\xFF\xD8"))
         throw std::runtime_error("cjpeg failed: " + run.err);
     return Bytes(run.out.begin(), run.out.end());
 }

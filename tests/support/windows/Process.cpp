@@ -2,6 +2,8 @@
 
 #include "tests/support/TempDir.h"
 
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 #include <windows.h>
@@ -66,6 +68,75 @@ HANDLE Inheritable(const std::string& name, DWORD access, DWORD disposition)
     return file;
 }
 
+bool IsWindowsProgram(const std::string& fileName)
+{
+    std::ifstream program(std::filesystem::path(Wide(fileName)), std::ios::binary);
+    char magic[2] = {};
+    return program.read(magic, 2) && magic[0] == 'M' && magic[1] == 'Z';
+}
+
+// Starts the program with its standard streams on files, in the folder
+// given; the handle of the new process.
+HANDLE Start(const std::vector<std::string>& argv, const std::string& input, const std::string& out,
+             const std::string& err, const std::string& folder)
+{
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = Inheritable(input.empty() ? "NUL" : input, GENERIC_READ, OPEN_EXISTING);
+    startup.hStdOutput = Inheritable(out, GENERIC_WRITE, CREATE_ALWAYS);
+    startup.hStdError = Inheritable(err, GENERIC_WRITE, CREATE_ALWAYS);
+    std::wstring line = CommandLine(argv);
+    PROCESS_INFORMATION process{};
+    const BOOL started = ::CreateProcessW(Wide(argv.at(0)).c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                          folder.empty() ? nullptr : Wide(folder).c_str(), &startup, &process);
+    ::CloseHandle(startup.hStdInput);
+    ::CloseHandle(startup.hStdOutput);
+    ::CloseHandle(startup.hStdError);
+    if (!started)
+        throw std::runtime_error("cannot start " + argv[0]);
+    ::CloseHandle(process.hThread);
+    return process.hProcess;
+}
+
+int WaitForWindowsProgram(HANDLE process)
+{
+    ::WaitForSingleObject(process, INFINITE);
+    DWORD code = 0;
+    ::GetExitCodeProcess(process, &code);
+    ::CloseHandle(process);
+    return static_cast<int>(code);
+}
+
+// Wine starts a program of the build host too, but tracks it no further:
+// its process handle tells neither its end nor its exit code, and a pipe
+// does not reach it. So the host's shell runs it and leaves its exit code
+// in a file of the folder, moved into place once written.
+constexpr const char* ExitFile = ".exit";
+constexpr const char* ReportExit = "\"$0\" \"$@\"; echo $? >.exit.tmp; mv .exit.tmp .exit";
+
+std::vector<std::string> HostCommand(const std::vector<std::string>& argv)
+{
+    std::vector<std::string> command{"Z:/bin/sh", "-c", ReportExit};
+    const std::string& program = argv.at(0);
+    command.push_back(program.starts_with("Z:") ? program.substr(2) : program);
+    command.insert(command.end(), argv.begin() + 1, argv.end());
+    return command;
+}
+
+int WaitForHostProgram(const TempDir& folder)
+{
+    const std::string exitFile = folder.File(ExitFile);
+    for (int waited = 0; waited < 120 * 100; ++waited) {
+        if (std::filesystem::exists(std::filesystem::path(Wide(exitFile)))) {
+            const Bytes code = ReadFileBytes(exitFile);
+            return std::stoi(std::string(code.begin(), code.end()));
+        }
+        ::Sleep(10);
+    }
+    throw std::runtime_error("the build host's program did not end within two minutes");
+}
+
 std::string AsText(const Bytes& bytes)
 {
     return std::string(bytes.begin(), bytes.end());
@@ -77,28 +148,13 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string
 {
     TempDir dir;
     const std::string out = dir.File("out"), err = dir.File("err");
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = Inheritable(input.empty() ? "NUL" : input, GENERIC_READ, OPEN_EXISTING);
-    startup.hStdOutput = Inheritable(out, GENERIC_WRITE, CREATE_ALWAYS);
-    startup.hStdError = Inheritable(err, GENERIC_WRITE, CREATE_ALWAYS);
-    std::wstring line = CommandLine(argv);
-    PROCESS_INFORMATION process{};
-    const BOOL started = ::CreateProcessW(Wide(argv.at(0)).c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                          nullptr, &startup, &process);
-    ::CloseHandle(startup.hStdInput);
-    ::CloseHandle(startup.hStdOutput);
-    ::CloseHandle(startup.hStdError);
-    if (!started)
-        throw std::runtime_error("cannot start " + argv[0]);
-    ::WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD code = 0;
-    ::GetExitCodeProcess(process.hProcess, &code);
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
     ProgramResult result;
-    result.exitCode = static_cast<int>(code);
+    if (IsWindowsProgram(argv.at(0))) {
+        result.exitCode = WaitForWindowsProgram(Start(argv, input, out, err, {}));
+    } else {
+        ::CloseHandle(Start(HostCommand(argv), input, out, err, dir.Path().string()));
+        result.exitCode = WaitForHostProgram(dir);
+    }
     result.out = AsText(ReadFileBytes(out));
     result.err = AsText(ReadFileBytes(err));
     return result;
