@@ -46,7 +46,9 @@ inline constexpr std::size_t HugePage = std::size_t{2} << 20;
 void* ReserveMemory(std::size_t size, bool hugePages);
 void ReleaseMemory(void* memory, std::size_t size);
 // Gives back [memory, memory + length), whole pages of memory reserved
-// above; they read as zero afterwards.
+// above; they read as zero afterwards. Where the system takes the pages
+// back and must grant them again (Windows), a refusal is EOutOfMemory
+// "Out of memory".
 void ZeroPages(void* memory, std::size_t length);
 
 } // namespace ruvelt::system
