@@ -3,10 +3,12 @@
 # protection, control-flow protection, position-independent executables,
 # read-only relocations resolved at start. The sanitizer and fuzzing builds
 # do without: they check more, and fortified libc calls hide accesses from
-# AddressSanitizer.
+# AddressSanitizer. The flags are those of ELF systems; a Windows build
+# relies on the PE linker's own defaults (address space layout
+# randomisation, no-execute data).
 option(RUVELT_HARDEN "Build with the distribution's hardening flags" ON)
 set(RUVELT_HARDENED OFF)
-if(RUVELT_HARDEN AND NOT RUVELT_SANITIZE AND NOT RUVELT_FUZZ
+if(RUVELT_HARDEN AND NOT RUVELT_SANITIZE AND NOT RUVELT_FUZZ AND NOT WIN32
    AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   set(RUVELT_HARDENED ON)
   set(CMAKE_POSITION_INDEPENDENT_CODE ON)

@@ -19,7 +19,9 @@ void* MapLargeMemory(std::size_t size, bool hugePages = true);
 void UnmapLargeMemory(void* memory, std::size_t size);
 // Gives back the huge pages that lie wholly within [offset, offset + length)
 // of memory mapped for size bytes, the end of the memory counting as the
-// end of a page; they read as zero afterwards.
+// end of a page; they read as zero afterwards. On Windows, where the pages
+// are committed again at once, a system out of memory makes this fail
+// with EOutOfMemory "Out of memory".
 void DiscardLargeMemory(void* memory, std::size_t size, std::size_t offset, std::size_t length);
 
 } // namespace ruvelt

@@ -3,13 +3,8 @@
 #include "runtime/Exception.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <new>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace ruvelt {
 
@@ -31,40 +26,12 @@ std::vector<std::uint8_t> TStream::ReadAll()
     return bytes;
 }
 
-TFileStream::TFileStream(const std::string& fileName)
-{
-    // O_NONBLOCK keeps a FIFO without a writer from hanging the open; such
-    // files are refused right after.
-    fd_ = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    struct stat info {};
-    if (fd_ < 0 || ::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
-        if (fd_ >= 0)
-            ::close(fd_);
-        throw EFOpenError(messages::CannotOpenFile(fileName));
-    }
-    size_ = static_cast<std::uint64_t>(info.st_size);
-}
-
-TFileStream::~TFileStream()
-{
-    ::close(fd_);
-}
+TFileStream::TFileStream(const std::string& fileName) : file_(fileName) {}
 
 std::size_t TFileStream::Read(void* buffer, std::size_t count)
 {
-    auto* out = static_cast<char*>(buffer);
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t got = ::pread(fd_, out + done, count - done, static_cast<off_t>(position_));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            throw EReadError(std::string(messages::StreamRead));
-        if (got == 0)
-            break;
-        done += static_cast<std::size_t>(got);
-        position_ += static_cast<std::uint64_t>(got);
-    }
+    const std::size_t done = file_.ReadAt(position_, buffer, count);
+    position_ += done;
     return done;
 }
 

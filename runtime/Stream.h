@@ -1,5 +1,7 @@
 #pragma once
 
+#include "runtime/System.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -33,22 +35,20 @@ public:
 
 // A file opened for reading only. Only regular files open: a folder, a FIFO
 // or a device fails like a missing file, with "Cannot open file NAME" and the
-// name as given. Opening never blocks.
+// name as given. Opening never blocks. On Windows nobody may write the file
+// while it is open, and a file that another program holds open for writing
+// fails the same way.
 class TFileStream final : public TStream {
 public:
     explicit TFileStream(const std::string& fileName);
-    ~TFileStream() override;
-    TFileStream(const TFileStream&) = delete;
-    TFileStream& operator=(const TFileStream&) = delete;
 
     std::size_t Read(void* buffer, std::size_t count) override;
-    std::uint64_t Size() const override { return size_; }
+    std::uint64_t Size() const override { return file_.Size(); }
     std::uint64_t Position() const override { return position_; }
     void Seek(std::uint64_t position) override { position_ = position; }
 
 private:
-    int fd_ = -1;
-    std::uint64_t size_ = 0;
+    system::ReadOnlyFile file_;
     std::uint64_t position_ = 0;
 };
 

@@ -6,6 +6,7 @@
 #include "toolkit/Fonts.h"
 #include "toolkit/Form.h"
 #include "toolkit/FormLoader.h"
+#include "toolkit/MessageBox.h"
 #include "toolkit/StartupFailure.h"
 
 #include <QApplication>
@@ -76,8 +77,11 @@ void TApplication::AddForm(std::unique_ptr<TForm> form)
 {
     // The application icon "MAINICON" stands in the main window's caption
     // bar and the task switcher; the other windows carry none.
-    if (forms_.empty())
+    if (forms_.empty()) {
         form->setWindowIcon(QIcon(ResourceFile(QStringLiteral("ruvelt.ico"))));
+        // A taskbar that labels its buttons by icon name reads the title too.
+        form->setWindowIconText(title_);
+    }
     forms_.push_back(std::move(form));
 }
 
@@ -161,7 +165,7 @@ void TApplication::HandleException(std::exception_ptr exception) noexcept
 void TApplication::ShowException(std::string_view message)
 {
     const QPointer<QWidget> previous = QApplication::activeWindow();
-    QMessageBox box(QMessageBox::Critical, title_, QString::fromStdString(ErrorBoxText(message)),
+    TMessageBox box(QMessageBox::Critical, title_, QString::fromStdString(ErrorBoxText(message)),
                     QMessageBox::Ok, previous);
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
@@ -216,10 +220,16 @@ int RunApplication(int argc, char** argv, void (*startup)())
         std::fputs("ruvelt: no display to show the window on: DISPLAY is not set\n", stderr);
         return 1;
     }
+    // The program reads no command line: Qt is given the program's name
+    // alone, so that none of its own options (-qwindowtitle, -reverse,
+    // -style, -display ...) changes the program. The desktop's settings
+    // reach Qt through the environment as before.
+    static char* programOnly[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+    static int programOnlyCount = argc > 0 ? 1 : 0;
     std::unique_ptr<TApplication> application;
     try {
         previousMessageHandler = qInstallMessageHandler(DisplayFailureHandler);
-        application = std::make_unique<TApplication>(argc, argv);
+        application = std::make_unique<TApplication>(programOnlyCount, programOnly);
         qInstallMessageHandler(previousMessageHandler);
         startup();
     } catch (...) {

@@ -2,6 +2,7 @@
 
 #include "toolkit/Application.h"
 #include "toolkit/Form.h"
+#include "toolkit/Placement.h"
 
 #include <QApplication>
 #include <QDir>
@@ -10,6 +11,8 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
+
+#include <algorithm>
 
 namespace ruvelt {
 
@@ -35,14 +38,23 @@ QStringList NameFilters(const QString& filter)
 }
 
 // Centred across the screen of the owner; a third of the height the dialog
-// leaves free stands above it.
-void Place(QFileDialog& dialog, const QWidget* owner)
+// leaves free stands above it. The outer size counts, frame and title bar
+// included, and on a small screen the dialog is no larger than the screen.
+void Place(QWidget& dialog)
 {
+    const QWidget* owner = dialog.parentWidget();
     const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen->availableGeometry();
-    dialog.resize(dialog.sizeHint());
-    const QSize outer = dialog.frameGeometry().size();
-    dialog.move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 3);
+    // The window manager draws the frame in device pixels; in logical ones
+    // it may be up to a pixel more than Qt's rounded figure.
+    const QMargins frame = ExpectedFrame(dialog);
+    const int rounding = screen->devicePixelRatio() == 1.0 ? 0 : 1;
+    const QSize fit = area.size().shrunkBy(frame) - QSize(rounding, rounding);
+    dialog.setMinimumSize(dialog.minimumSizeHint().boundedTo(fit));
+    dialog.resize((dialog.isVisible() ? dialog.size() : dialog.sizeHint()).boundedTo(fit));
+    const QSize outer = OuterSize(dialog);
+    MoveOuterTo(dialog, {area.x() + std::max(0, (area.width() - outer.width()) / 2),
+                         area.y() + std::max(0, (area.height() - outer.height()) / 3)});
 }
 
 } // namespace
@@ -80,7 +92,8 @@ bool TOpenDialog::Execute()
     dialog.setDefaultSuffix(defaultExt_);
     if (!fileName_.isEmpty())
         dialog.selectFile(fileName_);
-    Place(dialog, owner);
+    Place(dialog);
+    new PlaceAgainWhenFramed(dialog, Place);
 
     const bool confirmed = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     if (previous)

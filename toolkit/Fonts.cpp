@@ -15,6 +15,13 @@ const QString MsSansSerif = QStringLiteral("MS Sans Serif");
 const QString LiberationSans = QStringLiteral("Liberation Sans");
 // The pixel size whose strike the font file carries: 8 point at 96 dpi.
 constexpr int MsSansSerifStrike = 11;
+// Liberation Sans is wider than the 8-point face: at 22 pixels, twice the
+// strike, "Comments" is 105 pixels against the strike's 2 x 49 and the
+// About box's captions would run into their values. Narrowed to 93 % every
+// caption is at most as wide as twice the strike's ("Comments" 97,
+// "Copyright" 85 against 88). The 12-point face needs no narrowing:
+// Liberation Sans at 16 pixels is within a pixel of its widths.
+constexpr int EightPointStretch = 93;
 
 bool msSansSerifLoaded = false;
 
@@ -45,19 +52,35 @@ double ScreenDpi()
     return screen ? screen->logicalDotsPerInchY() : DesignedDpi;
 }
 
+double ScreenPixelRatio()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->devicePixelRatio() : 1.0;
+}
+
 int PointsToPixels(int points, double dpi)
 {
     const int designedPixels = MulDiv(points, DesignedDpi, 72);
     return static_cast<int>(std::lround(designedPixels * dpi / DesignedDpi));
 }
 
-QFont ScreenFont(const QFont& designed, int pixelSize)
+QFont ScreenFont(const QFont& designed, int pixelSize, double pixelRatio)
 {
     QFont font(designed);
     font.setPixelSize(pixelSize);
-    if (font.family() == MsSansSerif && !(msSansSerifLoaded && pixelSize == MsSansSerifStrike))
+    const bool strike = msSansSerifLoaded && pixelSize * pixelRatio == MsSansSerifStrike;
+    if (font.family() == MsSansSerif && !strike) {
         font.setFamily(LiberationSans);
+        // Set either way: a control's font takes what it does not set
+        // from its window's.
+        font.setStretch(designed.pointSize() == 8 ? EightPointStretch : QFont::Unstretched);
+    }
     return font;
+}
+
+QFont LayoutFont(const QFont& designed, int pixelSize)
+{
+    return ScreenFont(designed, pixelSize, 1.0);
 }
 
 int TextHeight(const QFont& font)

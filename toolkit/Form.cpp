@@ -5,14 +5,16 @@
 #include "toolkit/Fonts.h"
 #include "toolkit/FormLoader.h"
 #include "toolkit/Menu.h"
+#include "toolkit/Placement.h"
+#include "toolkit/WindowManagerHints.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMoveEvent>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include <algorithm>
 
 namespace ruvelt {
 
@@ -39,12 +41,14 @@ void TForm::SetMenu(TMainMenu* menu)
 
 // The layout is stored for 96 dpi: the window font follows the screen's
 // setting, and when the text "0" in it is no longer 13 pixels high, every
-// position, size and control font follows that height.
+// position, size and control font follows that height. All of it is in
+// logical pixels; Qt's device-pixel ratio then magnifies the result.
 void TForm::ScaleToScreen()
 {
     const double dpi = ScreenDpi();
-    const QFont windowFont = ScreenFont(font(), PointsToPixels(font().pointSize(), dpi));
-    const int textHeight = TextHeight(windowFont);
+    const int windowPixels = PointsToPixels(font().pointSize(), dpi);
+    const QFont windowFont = ScreenFont(font(), windowPixels);
+    const int textHeight = TextHeight(LayoutFont(font(), windowPixels));
     const auto scale = [&](int value) { return MulDiv(value, textHeight, DesignedTextHeight); };
     const bool rescale = textHeight != DesignedTextHeight && textHeight > 0;
 
@@ -90,8 +94,10 @@ void TForm::FitToControls()
 void TForm::ApplyFrame()
 {
     const QStringList icons = borderIcons_.split(QLatin1Char('|'), Qt::SkipEmptyParts);
-    Qt::WindowFlags flags = (borderStyle_ == QLatin1String("bsDialog") ? Qt::Dialog : Qt::Window)
-        | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    // A plain window even for the dialog frame: a window manager keeps a
+    // dialog above the windows it belongs to, and no window of ours stays
+    // above another.
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (icons.contains(QLatin1String("biSystemMenu"))) {
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
         // A dialog frame has a close button only; it shows no icon because
@@ -112,24 +118,28 @@ void TForm::ApplyFrame()
 void TForm::Show()
 {
     if (isHidden()) {
-        TForm* main = Application ? Application->MainForm() : nullptr;
-        if (main && main != this && main->windowHandle()) {
-            // Stands for the main window on the desktop: no task-bar entry
-            // of its own.
-            winId();
-            windowHandle()->setTransientParent(main->windowHandle());
+        if (!placed_) {
+            MoveOuterTo(*this, FirstPlace());
+            placed_ = true;
+            awaitingFrame_ = true;
         }
-        if (position_ == QLatin1String("poScreenCenter") && !placed_) {
-            const QRect screenArea = screen()->geometry();
-            const QSize outer = frameGeometry().size();
-            move(screenArea.x() + std::max(0, (screenArea.width() - outer.width()) / 2),
-                 screenArea.y() + std::max(0, (screenArea.height() - outer.height()) / 2));
-        }
-        placed_ = true;
         show();
+        // A platform that frames the window at once sends no move for it.
+        PlaceByOwnFrame();
     }
     raise();
     activateWindow();
+}
+
+// Where the first showing puts the window's outer rectangle: centred on the
+// screen, or at the designed corner, moved only as far as it takes to keep
+// the window on a screen too small for it.
+QPoint TForm::FirstPlace() const
+{
+    const QSize outer = OuterSize(*this);
+    if (position_ == QLatin1String("poScreenCenter"))
+        return CentredIn(screen()->geometry(), outer);
+    return KeptInside(screen()->availableGeometry(), designedBounds_.topLeft(), outer);
 }
 
 void TForm::closeEvent(QCloseEvent* event)
@@ -160,8 +170,32 @@ void TForm::keyPressEvent(QKeyEvent* event)
 void TForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // The main window stands for the program on the taskbar. Both hints go
+    // to the native window Qt has made by now and maps after this event.
+    if (Application && Application->MainForm() == this)
+        PublishIconName(*this);
+    else
+        KeepOffTaskbar(*this);
     if (!focusWidget())
         FocusFirstControl();
+}
+
+// The first placement took the frame from another window, or none when no
+// window was on the screen yet; once the window manager has framed this one,
+// the placement is checked against its own frame.
+void TForm::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    PlaceByOwnFrame();
+}
+
+void TForm::PlaceByOwnFrame()
+{
+    if (!awaitingFrame_ || !IsFramed(*this))
+        return;
+    awaitingFrame_ = false;
+    if (const QPoint place = FirstPlace(); place != frameGeometry().topLeft())
+        MoveOuterTo(*this, place);
 }
 
 void TForm::FocusFirstControl()

@@ -68,11 +68,14 @@ protected:
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void ScaleToScreen();
     void FitToControls();
     void ApplyFrame();
+    QPoint FirstPlace() const;
+    void PlaceByOwnFrame();
     void FocusFirstControl();
     TButton* DefaultButton() const;
 
@@ -86,6 +89,7 @@ private:
     std::vector<QWidget*> controls_; // the layout's controls, for scaling and fitting
     std::vector<QWidget*> tabOrder_;
     bool placed_ = false;
+    bool awaitingFrame_ = false; // placed before the window manager framed it
     int modalResult_ = 0;
 };
 

@@ -1,9 +1,12 @@
 #include "toolkit/Label.h"
 
 #include <QEvent>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
 #include <climits>
 
 namespace ruvelt {
@@ -46,7 +49,20 @@ void TLabel::AdjustBounds()
     if (wordWrap_)
         resize(width(), metrics.boundingRect(QRect(0, 0, width(), INT_MAX), TextFlags(), caption_).height());
     else
-        resize(metrics.horizontalAdvance(caption_), metrics.height());
+        resize(SingleLineWidth(metrics), metrics.height());
+}
+
+// As wide as the text's advance. A bitmap face's glyphs carry their blank
+// column inside the advance; where a scalable face's ink runs up to or past
+// it (Liberation Sans's "%"), the label keeps one blank column beyond the
+// ink, so that the ink is neither cut off nor set against the window's edge.
+int TLabel::SingleLineWidth(const QFontMetrics& metrics) const
+{
+    const int advance = metrics.horizontalAdvance(caption_);
+    const QFontInfo face(font());
+    if (caption_.isEmpty() || !QFontDatabase::isSmoothlyScalable(face.family(), face.styleName()))
+        return advance;
+    return std::max(advance, metrics.boundingRect(caption_).right() + 2);
 }
 
 void TLabel::paintEvent(QPaintEvent*)

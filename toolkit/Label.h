@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QFontMetrics;
+
 namespace ruvelt {
 
 // A line of text that takes no focus. With AutoSize it is exactly as wide as
@@ -31,6 +33,7 @@ protected:
 
 private:
     int TextFlags() const;
+    int SingleLineWidth(const QFontMetrics& metrics) const;
     void AdjustBounds();
 
     QString caption_;

@@ -1,19 +1,37 @@
 #include "toolkit/MessageBox.h"
 
 #include "toolkit/Application.h"
+#include "toolkit/Placement.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 
 namespace ruvelt {
 
+TMessageBox::TMessageBox(Icon icon, const QString& caption, const QString& text, StandardButtons buttons,
+                         QWidget* owner)
+    : QMessageBox(icon, caption, text, buttons, owner), screen_(&ActiveScreen())
+{
+}
+
+// Runs before the box is mapped, after it has sized itself.
+void TMessageBox::showEvent(QShowEvent* event)
+{
+    QMessageBox::showEvent(event);
+    Centre(*this);
+    new PlaceAgainWhenFramed(*this, Centre);
+}
+
+void TMessageBox::Centre(QWidget& box)
+{
+    CentreOnScreen(box, *static_cast<TMessageBox&>(box).screen_);
+}
+
 void ShowMessage(const QString& text)
 {
     const QPointer<QWidget> previous = QApplication::activeWindow();
-    // Without an owner window Qt centres the box on the screen.
-    QMessageBox box(QMessageBox::NoIcon, Application->Title(), text, QMessageBox::NoButton);
+    TMessageBox box(QMessageBox::NoIcon, Application->Title(), text, QMessageBox::NoButton);
     QPushButton* ok = box.addButton(QMessageBox::Ok);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);

@@ -6,12 +6,11 @@
 #include "imaging/jpeg/JpegDestination.h"
 #include "imaging/jpeg/JpegErrors.h"
 #include "runtime/Exception.h"
+#include "runtime/System.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-
-#include <unistd.h>
 
 namespace ruvelt {
 
@@ -25,10 +24,9 @@ namespace {
 // overcommits ends the process without a word.
 long LibjpegMemoryBound()
 {
-    const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0)
+    const std::uint64_t half = system::InstalledMemory() / 2;
+    if (half == 0)
         return 0; // unknown: no bound
-    const auto half = static_cast<std::uint64_t>(pages) / 2 * static_cast<std::uint64_t>(pageSize);
     return half < static_cast<std::uint64_t>(LONG_MAX) ? static_cast<long>(half) : LONG_MAX;
 }
 

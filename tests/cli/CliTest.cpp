@@ -14,7 +14,7 @@ using namespace ruvelt::test;
 
 namespace {
 
-const std::string Program = std::string(RUVELT_BIN_DIR) + "/ruvelt-convert";
+const std::string Program = std::string(RUVELT_BIN_DIR) + "/ruvelt-convert" RUVELT_EXE_SUFFIX;
 
 ProgramResult RunConvert(std::vector<std::string> arguments)
 {
@@ -83,7 +83,9 @@ TEST(RuveltConvert, ReportsAFailureOnOneLineAndWritesNoTarget)
         {{"-q", "", good, target}, "'' is not a valid integer value."},
         {{empty, target}, "JPEG error #32. (Empty JPEG image (DNL not supported))"}, // libjpeg's text added
         {{good, dir.File("none/out.jpg")}, "Cannot create file " + dir.File("none/out.jpg") + "."},
+#ifndef _WIN32
         {{good, "/dev/full"}, "Stream write error."},
+#endif
     };
     for (const auto& c : cases) {
         const ProgramResult run = RunConvert(c.arguments);
@@ -145,7 +147,7 @@ TEST(RuveltConvert, ABatchConvertsOnlyTheFirstOfSourcesThatShareATarget)
     const std::string second = dir.Write("b/x.bmp", Bmp24(9, 7, Other));
     const std::string third = dir.Write("c/x", Bmp24(9, 7, Other)); // no extension, the same name
     const std::string alone = dir.Write("b/y.bmp", Bmp24(9, 7, Other));
-    const std::string target = out + "/x.jpg";
+    const std::string target = (std::filesystem::path(out) / "x.jpg").string();
     // The same file twice, too; and more workers than sources left.
     const ProgramResult run = RunConvert({"-o", out, "-j", "4", "-q", "90", first, second, alone, third, first});
     EXPECT_EQ(run.exitCode, 1);
@@ -161,6 +163,9 @@ TEST(RuveltConvert, ABatchConvertsOnlyTheFirstOfSourcesThatShareATarget)
 
 TEST(RuveltConvert, ShowsProgressOnATerminal)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "a console of its own is what Windows has in place of a terminal; not yet tested";
+#endif
     TempDir dir;
     const std::string out = dir.File("out");
     std::filesystem::create_directory(out);
@@ -243,6 +248,9 @@ TEST(RuveltConvert, AnswersHelpAndVersionOnStandardOutput)
 
 TEST(RuveltConvert, NeedsNoQtLibrary)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "the Windows build links statically; scripts/test-windows checks the DLLs it imports";
+#endif
     if (!std::filesystem::exists("/usr/bin/ldd"))
         GTEST_SKIP() << "ldd is missing";
     const ProgramResult run = RunProgram({"/usr/bin/ldd", Program});

@@ -31,9 +31,29 @@ has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(window_named "$1")"
 # Starts Xvfb on a free display (it picks the number itself and writes it to
 # fd 3) and exports DISPLAY; its process id is left in xvfb_pid.
 start_xserver() {
-  local folder=$1
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$folder/display" 2>"$folder/xvfb.log" &
+  local folder=$1 screen=${2:-1024x768}
+  Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$folder/display" 2>"$folder/xvfb.log" &
   xvfb_pid=$!
   wait_for test -s "$folder/display" || { echo "Xvfb did not start: $(cat "$folder/xvfb.log")" >&2; return 1; }
   export DISPLAY=":$(cat "$folder/display")"
+}
+
+# Starts openbox on the display and waits until it manages windows (it names
+# itself on the root window); its process id is left in wm_pid.
+start_window_manager() {
+  openbox --sm-disable >/dev/null 2>&1 &
+  wm_pid=$!
+  wait_for sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' \
+    || { echo "openbox did not start" >&2; return 1; }
+}
+
+# "X Y WIDTH HEIGHT" of a window's outer rectangle, frame and title bar
+# included, from its client rectangle and the frame the window manager
+# says it drew.
+outer_geometry() {
+  local x y w h left right top bottom
+  read -r x y w h < <(xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+    /^ *Width/ {w=$NF} /^ *Height/ {h=$NF} END {print x, y, w, h}')
+  IFS=', ' read -r left right top bottom < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //')
+  echo "$((x - left)) $((y - top)) $((w + left + right)) $((h + top + bottom))"
 }

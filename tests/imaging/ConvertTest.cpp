@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <functional>
 
-#include <sys/stat.h>
 
 using namespace ruvelt;
 using namespace ruvelt::test;
@@ -298,7 +297,9 @@ TEST(ConvertBitmapFile, FailsInTheOrderOfItsStepsAndWritesNoTarget)
         {good, "", target, "EConvertError: '' is not a valid integer value"},
         {good, "100", dir.File("no/such/folder.jpg"), "EFCreateError: Cannot create file " + dir.File("no/such/folder.jpg")},
         {good, "100", dir.Path().string(), "EFCreateError: Cannot create file " + dir.Path().string()},
+#ifndef _WIN32
         {good, "100", "/dev/full", "EWriteError: Stream write error"},
+#endif
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FailureOf(c.source, c.quality, c.target), c.failure) << c.source << " -> " << c.target;
@@ -330,7 +331,9 @@ TEST(ConvertBitmapFile, AFailedRunLeavesAnExistingTargetAsItWas)
     }
 
     // A read-only target is refused, even for a privileged user.
-    ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+    namespace fs = std::filesystem;
+    fs::permissions(target, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
     EXPECT_EQ(FailureOf(dir.Write("source.bmp", RedBmp24(2, 2)), "100", target), "EFCreateError: Cannot create file " + target);
     EXPECT_EQ(ReadFileBytes(target), old);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2) << "no temporary file is left";

@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 using namespace ruvelt;
 using namespace ruvelt::test;
 
+// Windows has its own devices and pipes: see WindowsFilesTest.
+#ifndef _WIN32
 namespace {
 
 void ExpectCannotOpen(const std::string& name)
@@ -35,6 +39,7 @@ TEST(FileStream, RefusesWhatIsNoRegularFileWithTheNameAsGiven)
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     ExpectCannotOpen(fifo);                               // and without blocking
 }
+#endif
 
 TEST(FileStream, ReadsFromAPositionAndReportsShortReads)
 {

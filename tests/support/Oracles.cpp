@@ -43,27 +43,29 @@ Bytes Bmp24ForCjpeg(int width, int height, const std::function<Rgb(int, int)>& p
     return bitmap;
 }
 
+// The files go through standard input and output, so that the programs of
+// the build host serve a test running under an emulator, whose file names
+// they could not read.
 Bytes CjpegProgressive(const Bytes& bitmap, int quality)
 {
     TempDir dir;
-    const std::string source = dir.Write("in.bmp", bitmap);
-    const std::string target = dir.File("out.jpg");
-    const ProgramResult run = RunProgram({Need(CjpegProgram(), "cjpeg"), "-baseline", "-progressive", "-quality",
-                                          std::to_string(quality), "-outfile", target, source});
-    if (run.exitCode != 0)
+    const ProgramResult run = RunProgram(
+        {Need(CjpegProgram(), "cjpeg"), "-baseline", "-progressive", "-quality", std::to_string(quality)},
+        dir.Write("in.bmp", bitmap));
+    // Under Wine a host program's exit code is unknown: no JPEG stream is
+    // its failure as well.
+    if (run.exitCode != 0 || !run.out.starts_with("\xFF\xD8"))
         throw std::runtime_error("cjpeg failed: " + run.err);
-    return ReadFileBytes(target);
+    return Bytes(run.out.begin(), run.out.end());
 }
 
 DecodedPicture DecodeWithDjpeg(const Bytes& jpeg)
 {
     TempDir dir;
-    const std::string source = dir.Write("in.jpg", jpeg);
-    const std::string target = dir.File("out.ppm");
-    const ProgramResult run = RunProgram({Need(DjpegProgram(), "djpeg"), "-ppm", "-outfile", target, source});
+    const ProgramResult run = RunProgram({Need(DjpegProgram(), "djpeg"), "-ppm"}, dir.Write("in.jpg", jpeg));
     if (run.exitCode != 0)
         throw std::runtime_error("djpeg failed: " + run.err);
-    const Bytes ppm = ReadFileBytes(target);
+    const Bytes ppm(run.out.begin(), run.out.end());
 
     // djpeg writes "P6\nWIDTH HEIGHT\n255\n" and then the samples.
     std::istringstream header(std::string(ppm.begin(), ppm.begin() + std::min<std::size_t>(ppm.size(), 64)));

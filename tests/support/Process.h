@@ -12,8 +12,9 @@ struct ProgramResult {
 };
 
 // Runs a program (argv[0] a full path) with standard input from the file
-// input and waits for it, collecting what it writes.
-ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string& input = "/dev/null");
+// input, or from the null device when input is empty, and waits for it,
+// collecting what it writes.
+ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string& input = {});
 
 // The same with standard error on a new terminal (a pseudo-terminal), whose
 // output is collected in err as the terminal passes it on.

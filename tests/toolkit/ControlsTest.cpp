@@ -148,6 +148,32 @@ TEST_F(ControlsTest, AButtonClickRunsItsHandlerInsideTheCatchAll)
     EXPECT_EQ(shown->back().text, QStringLiteral("Bitmap image is not valid."));
 }
 
+// Liberation Sans's "%" inks the last column of its advance; drawn in a
+// label only as wide as the advance, its ring would be cut off and stand
+// against whatever edge the label ends at.
+TEST_F(ControlsTest, ALabelInAScalableFaceKeepsABlankColumnPastItsInk)
+{
+    auto* label = new TLabel(&window_);
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(16);
+    label->setFont(font);
+    label->SetCaption("%");
+    const QFontMetrics metrics(font);
+    ASSERT_GE(metrics.boundingRect("%").right(), metrics.horizontalAdvance("%") - 1) << "the fixture's ink ends early";
+    EXPECT_EQ(label->width(), metrics.boundingRect("%").right() + 2);
+
+    ShowWindow();
+    const QImage drawn = label->grab().toImage();
+    const auto inked = [&](int x) {
+        for (int y = 0; y < drawn.height(); ++y)
+            if (qGray(drawn.pixel(x, y)) < 160)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(inked(drawn.width() - 2));
+    EXPECT_FALSE(inked(drawn.width() - 1));
+}
+
 TEST_F(ControlsTest, ALabelFitsItsTextAndAWrappingOneKeepsItsWidth)
 {
     auto* label = new TLabel(&window_);

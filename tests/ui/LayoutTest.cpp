@@ -66,7 +66,11 @@ TEST_F(LayoutTest, NoTwoControlsOverlapAndTheClientAreaFitsThem)
         for (size_t j = i + 1; j < controls.size(); ++j)
             EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry()))
                 << controls[i]->objectName().toStdString() << " and " << controls[j]->objectName().toStdString();
-    EXPECT_EQ(Form1->ClientArea()->size(), QSize(168, 167));
+    // 168 wide with the designed face's "%"; Liberation Sans's, in the
+    // labels' 12-point size, inks its advance's last column, and the label
+    // keeps a blank column past it.
+    EXPECT_EQ(Form1->ClientArea()->size(), QSize(169, 167));
+    EXPECT_EQ(Form1->Label1->geometry().right(), 168);
 }
 
 TEST_F(LayoutTest, TheMainWindowIsAFixedWindowAtItsDesignedPlace)
@@ -221,7 +225,8 @@ TEST_F(LayoutTest, TheAboutBoxIsAFixedDialogWithItsPanelPictureAndDefaultButton)
     EXPECT_EQ(AboutBox->ClientArea()->size(), QSize(298, 227));
     EXPECT_EQ(AboutBox->minimumSize(), AboutBox->maximumSize());
     const Qt::WindowFlags flags = AboutBox->windowFlags();
-    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
+    // A plain window, which no window manager keeps above the main window.
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Window);
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_TRUE(AboutBox->windowIcon().isNull());

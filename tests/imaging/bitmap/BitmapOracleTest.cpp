@@ -18,6 +18,14 @@ using namespace ruvelt::test;
 
 namespace {
 
+// The oracles run as shell commands of the build host; a test under Wine
+// has cmd.exe in their place and skips them.
+#ifdef _WIN32
+#define REQUIRE_HOST_SHELL() GTEST_SKIP() << "runs the build host's shell, which a Windows program does not have"
+#else
+#define REQUIRE_HOST_SHELL() static_cast<void>(0)
+#endif
+
 bool HasProgram(const std::string& name)
 {
     return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
@@ -93,6 +101,7 @@ void CheckAgainstOracle(const TempDir& dir, const OracleCase& c)
 
 TEST(BitmapOracle, ReadsWhatImageMagickWrites)
 {
+    REQUIRE_HOST_SHELL();
     if (!HasProgram("convert"))
         GTEST_SKIP() << "ImageMagick's convert is not installed";
     TempDir dir;
@@ -117,6 +126,7 @@ TEST(BitmapOracle, ReadsWhatImageMagickWrites)
 
 TEST(BitmapOracle, ReadsWhatDjpegWrites)
 {
+    REQUIRE_HOST_SHELL();
     if (!HasProgram("cjpeg") || !HasProgram("djpeg"))
         GTEST_SKIP() << "cjpeg and djpeg are not installed";
     TempDir dir;
