@@ -20,7 +20,7 @@
 // dots), so the ink, the summed darkness, must also stay within a factor of
 // the reference's: the right files lie between 0.86 and 1.29.
 
-#include "imaging/Metafile.h"
+#include "imaging/metafile/Metafile.h"
 #include "tests/metafile-corpus/Corpus.h"
 #include "tests/metafile-corpus/Likeness.h"
 #include "tests/support/TempDir.h"
