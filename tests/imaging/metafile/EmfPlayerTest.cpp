@@ -124,6 +124,20 @@ TEST(EmfPlayback, TheFrameAndThePageMappingPlaceShapes)
     noDevice.headerSize = 88;
     noDevice.deviceMicrometres[0] = noDevice.deviceMicrometres[1] = 0;
     noDevice.frame[2] = noDevice.frame[3] = 5079;
+    // The description straight after the 88 bytes every header has, where
+    // a longer header would hold the micrometres: it is text, not a size.
+    EmfHeaderSpec described;
+    described.headerSize = 88;
+    described.devicePixels[1] = 960; // whole millimetres, as the short header holds them
+    described.deviceMicrometres[1] = 254000;
+    described.description = u"fig2dev 3.2.8b";
+    // Frames near either end of the 32-bit range: 845000 inches from the origin.
+    EmfHeaderSpec farRight, farLeft;
+    farRight.frame[0] = farRight.frame[1] = 2540 * 845000;
+    farRight.frame[2] = farRight.frame[3] = 2540 * 845000 + 2539;
+    farLeft.frame[0] = farLeft.frame[1] = -2540 * 845001;
+    farLeft.frame[2] = farLeft.frame[3] = -2540 * 845001 + 2539;
+
 
     struct Case {
         const char* name;
@@ -132,6 +146,14 @@ TEST(EmfPlayback, TheFrameAndThePageMappingPlaceShapes)
     } cases[] = {
         {"the frame", EmfWriter().Record(EMR_RECTANGLE, {0, 0, 48, 96}), Box(0, 0, 48, 96)},
         {"a frame away from the origin", EmfWriter(shifted).Record(EMR_RECTANGLE, {96, 0, 144, 96}), Box(0, 0, 48, 96)},
+        {"a description after the fixed header", EmfWriter(described).Record(EMR_RECTANGLE, {0, 0, 48, 96}),
+         Box(0, 0, 48, 96)},
+        {"a frame near the top of the 32-bit range",
+         EmfWriter(farRight).Record(EMR_RECTANGLE, {96 * 845000, 96 * 845000, 96 * 845000 + 48, 96 * 845000 + 96}),
+         Box(0, 0, 48, 96)},
+        {"a frame near the bottom of the 32-bit range",
+         EmfWriter(farLeft).Record(EMR_RECTANGLE, {-96 * 845001, -96 * 845001, -96 * 845001 + 48, -96 * 845001 + 96}),
+         Box(0, 0, 48, 96)},
         {"the bounds without a reference device", EmfWriter(noDevice).Record(EMR_RECTANGLE, {0, 0, 48, 96}),
          Box(0, 0, 48, 96)},
         {"window and viewport",
