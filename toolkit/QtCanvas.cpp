@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -45,8 +46,20 @@ Qt::BrushStyle ToQBrushStyle(TBrushStyle style)
     case TBrushStyle::BDiagonal: return Qt::BDiagPattern;
     case TBrushStyle::Cross: return Qt::CrossPattern;
     case TBrushStyle::DiagCross: return Qt::DiagCrossPattern;
+    case TBrushStyle::LinearGradient: return Qt::LinearGradientPattern;
     }
     return Qt::SolidPattern;
+}
+
+QBrush ToQBrush(const TBrush& brush)
+{
+    if (brush.style != TBrushStyle::LinearGradient)
+        return QBrush(ToQColor(brush.color), ToQBrushStyle(brush.style));
+    const TLinearGradient& g = brush.gradient;
+    QLinearGradient gradient(g.from.x, g.from.y, g.to.x, g.to.y);
+    gradient.setColorAt(0, ToQColor(brush.color));
+    gradient.setColorAt(1, ToQColor(g.toColor));
+    return QBrush(gradient);
 }
 
 QPainterPath ToQPath(const TPath& path, TFillRule rule)
@@ -99,7 +112,7 @@ void TQtCanvas::DrawPath(const TPath& path, const TPen* pen, const TBrush* brush
 {
     painter_.save();
     if (brush && brush->style != TBrushStyle::Clear)
-        painter_.setBrush(QBrush(ToQColor(brush->color), ToQBrushStyle(brush->style)));
+        painter_.setBrush(ToQBrush(*brush));
     else
         painter_.setBrush(Qt::NoBrush);
     if (pen && pen->style != TPenStyle::Null) {

@@ -70,7 +70,7 @@ const std::vector<Row>& Rows()
         {{"inkscape/text.wmf", Writer::Inkscape, "text.svg", Reference::SourceSvg}, true},
         {{"inkscape/picture.emf", Writer::Inkscape, "picture.svg", Reference::SourceSvg}, true},
         {{"inkscape/picture.wmf", Writer::Inkscape, "picture.svg", Reference::SourceSvg}, true},
-        {{"inkscape-native/gradients.emf", Writer::InkscapeNativeGradients, "gradients.svg", Reference::SourceSvg}, false},
+        {{"inkscape-native/gradients.emf", Writer::InkscapeNativeGradients, "gradients.svg", Reference::SourceSvg}, true},
         {{"fig2dev/lines.emf", Writer::Fig2dev, "lines.fig", Reference::Fig2devSvg}, true},
         {{"fig2dev/fills.emf", Writer::Fig2dev, "fills.fig", Reference::Fig2devSvg}, true},
         {{"fig2dev/arcs.emf", Writer::Fig2dev, "arcs.fig", Reference::Fig2devSvg}, true},

@@ -83,11 +83,32 @@ TEST_F(QtCanvasTest, DrawPathHonoursTheFillRule)
         path.LineTo({1, 7});
         path.Close();
     }
-    const TBrush red{{255, 0, 0}, TBrushStyle::Solid};
+    const TBrush red{{255, 0, 0}, TBrushStyle::Solid, {}};
     Paint([&](TCanvas& canvas) { canvas.DrawPath(path, nullptr, &red, TFillRule::Alternate); });
     EXPECT_EQ(At(4, 4), 0xFFFFFFu);
     Paint([&](TCanvas& canvas) { canvas.DrawPath(path, nullptr, &red, TFillRule::Winding); });
     EXPECT_EQ(At(4, 4), 0xFF0000u);
+}
+
+TEST_F(QtCanvasTest, DrawPathFillsWithALinearGradientHeldBeyondItsEnds)
+{
+    TPath path;
+    path.MoveTo({0, 0});
+    path.LineTo({8, 0});
+    path.LineTo({8, 8});
+    path.LineTo({0, 8});
+    path.Close();
+    TBrush gradient{{255, 0, 0}, TBrushStyle::LinearGradient, {}};
+    gradient.gradient = {{2, 0}, {6, 0}, {0, 0, 255}};
+    Paint([&](TCanvas& canvas) { canvas.DrawPath(path, nullptr, &gradient, TFillRule::Alternate); });
+    for (int y : {0, 7}) {
+        EXPECT_EQ(At(0, y), 0xFF0000u) << "before the start, row " << y;
+        EXPECT_EQ(At(7, y), 0x0000FFu) << "beyond the end, row " << y;
+        const QRgb middle = At(4, y);
+        EXPECT_NEAR(qRed(middle), 128, 40) << "row " << y;
+        EXPECT_NEAR(qBlue(middle), 128, 40) << "row " << y;
+        EXPECT_GT(qRed(At(3, y)), qRed(At(5, y))) << "row " << y;
+    }
 }
 
 TEST_F(QtCanvasTest, DrawPathOutlinesWithThePenAndLeavesANullBrushUnfilled)
@@ -99,14 +120,14 @@ TEST_F(QtCanvasTest, DrawPathOutlinesWithThePenAndLeavesANullBrushUnfilled)
     path.LineTo({1.5, 6.5});
     path.Close();
     const TPen blue{{0, 0, 255}, 1, TPenStyle::Solid};
-    const TBrush clear{{255, 0, 0}, TBrushStyle::Clear};
+    const TBrush clear{{255, 0, 0}, TBrushStyle::Clear, {}};
     Paint([&](TCanvas& canvas) { canvas.DrawPath(path, &blue, &clear, TFillRule::Alternate); });
     EXPECT_EQ(At(4, 1), 0x0000FFu);
     EXPECT_EQ(At(1, 4), 0x0000FFu);
     EXPECT_EQ(At(4, 4), 0xFFFFFFu);
 
     const TPen none{{0, 0, 255}, 1, TPenStyle::Null};
-    const TBrush green{{0, 255, 0}, TBrushStyle::Solid};
+    const TBrush green{{0, 255, 0}, TBrushStyle::Solid, {}};
     target_.fill(Qt::white);
     Paint([&](TCanvas& canvas) { canvas.DrawPath(path, &none, &green, TFillRule::Alternate); });
     EXPECT_EQ(At(4, 4), 0x00FF00u);
