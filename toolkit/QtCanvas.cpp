@@ -111,6 +111,9 @@ void TQtCanvas::DrawImage(const TRectF& dest, const TPixelImage& image)
 void TQtCanvas::DrawPath(const TPath& path, const TPen* pen, const TBrush* brush, TFillRule rule)
 {
     painter_.save();
+    // Edges by their coverage, so lines thinner than a pixel and glyph
+    // outlines at small sizes show as grey rather than as broken dots.
+    painter_.setRenderHint(QPainter::Antialiasing, true);
     if (brush && brush->style != TBrushStyle::Clear)
         painter_.setBrush(ToQBrush(*brush));
     else

@@ -11,9 +11,10 @@
 //    0.93 or more (ShiftsOfAPixelStayAlike);
 //  - a preview against another file's reference scores at most 0.24, and
 //    against its own reference upside down at most 0.59 (WrongPairsFallApart);
-//  - the files drawn right today score from 0.86 (aliased hairlines against
-//    anti-aliased ones) to 1.00, the gradients that Inkscape writes as flat
-//    colours by default 0.88.
+//  - the files drawn right score from 0.86 (aliased hairlines against
+//    anti-aliased ones, before the canvas anti-aliased its paths; 0.88 since)
+//    to 1.00, the gradients that Inkscape writes as flat colours by default
+//    0.88.
 // kMinCorrelation lies between the wrong pairs and the right files.
 // Correlation alone does not see a drawing that is right in shape but much
 // heavier or lighter (outlines several pixels thick, text as scattered

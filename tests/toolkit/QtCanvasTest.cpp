@@ -90,6 +90,23 @@ TEST_F(QtCanvasTest, DrawPathHonoursTheFillRule)
     EXPECT_EQ(At(4, 4), 0xFF0000u);
 }
 
+TEST_F(QtCanvasTest, DrawPathShadesAnEdgeThatCutsAPixelByItsCoverage)
+{
+    TPath half; // 0 to 4.5 across: column 4 half covered
+    half.MoveTo({0, 0});
+    half.LineTo({4.5, 0});
+    half.LineTo({4.5, 8});
+    half.LineTo({0, 8});
+    half.Close();
+    const TBrush black{{0, 0, 0}, TBrushStyle::Solid, {}};
+    Paint([&](TCanvas& canvas) { canvas.DrawPath(half, nullptr, &black, TFillRule::Alternate); });
+    for (int y : {1, 6}) {
+        EXPECT_EQ(At(3, y), 0x000000u) << "row " << y;
+        EXPECT_NEAR(qRed(At(4, y)), 128, 48) << "row " << y;
+        EXPECT_EQ(At(5, y), 0xFFFFFFu) << "row " << y;
+    }
+}
+
 TEST_F(QtCanvasTest, DrawPathFillsWithALinearGradientHeldBeyondItsEnds)
 {
     TPath path;
