@@ -107,6 +107,35 @@ TEST_F(QtCanvasTest, DrawPathShadesAnEdgeThatCutsAPixelByItsCoverage)
     }
 }
 
+// A pen wider than nothing dashes in multiples of its width: dash 3, gap
+// and dot 1, with flat ends, so a 2-pixel pen along row 3 to 4 paints
+// exactly those runs.
+TEST_F(QtCanvasTest, AWidePensDashesAreMultiplesOfItsWidth)
+{
+    struct Case {
+        const char* name;
+        TPenStyle style;
+        std::vector<int> inked, blank; // columns
+    } cases[] = {
+        {"dash", TPenStyle::Dash, {0, 5, 9}, {6, 7}},
+        {"dot", TPenStyle::Dot, {0, 1, 4, 5}, {2, 3, 6, 7}},
+        {"dash dot", TPenStyle::DashDot, {0, 5}, {6, 7}},
+    };
+    for (const Case& c : cases) {
+        target_ = QImage(16, 8, QImage::Format_RGB32);
+        target_.fill(Qt::white);
+        TPath line;
+        line.MoveTo({0, 4});
+        line.LineTo({16, 4});
+        const TPen pen{{0, 0, 0}, 2, c.style};
+        Paint([&](TCanvas& canvas) { canvas.DrawPath(line, &pen, nullptr, TFillRule::Alternate); });
+        for (const int x : c.inked)
+            EXPECT_EQ(At(x, 3), 0x000000u) << c.name << " column " << x;
+        for (const int x : c.blank)
+            EXPECT_EQ(At(x, 3), 0xFFFFFFu) << c.name << " column " << x;
+    }
+}
+
 TEST_F(QtCanvasTest, DrawPathFillsWithALinearGradientHeldBeyondItsEnds)
 {
     TPath path;
