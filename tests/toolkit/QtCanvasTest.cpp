@@ -73,6 +73,17 @@ TEST_F(QtCanvasTest, DrawImageWithAlphaCompositesOverWhatIsBeneath)
 
 // A square traced twice in the same direction: the winding rule fills it,
 // the alternate rule leaves it empty.
+TPath Box(double left, double top, double right, double bottom)
+{
+    TPath path;
+    path.MoveTo({left, top});
+    path.LineTo({right, top});
+    path.LineTo({right, bottom});
+    path.LineTo({left, bottom});
+    path.Close();
+    return path;
+}
+
 TEST_F(QtCanvasTest, DrawPathHonoursTheFillRule)
 {
     TPath path;
@@ -92,12 +103,7 @@ TEST_F(QtCanvasTest, DrawPathHonoursTheFillRule)
 
 TEST_F(QtCanvasTest, DrawPathShadesAnEdgeThatCutsAPixelByItsCoverage)
 {
-    TPath half; // 0 to 4.5 across: column 4 half covered
-    half.MoveTo({0, 0});
-    half.LineTo({4.5, 0});
-    half.LineTo({4.5, 8});
-    half.LineTo({0, 8});
-    half.Close();
+    const TPath half = Box(0, 0, 4.5, 8); // column 4 half covered
     const TBrush black{{0, 0, 0}, TBrushStyle::Solid, {}};
     Paint([&](TCanvas& canvas) { canvas.DrawPath(half, nullptr, &black, TFillRule::Alternate); });
     for (int y : {1, 6}) {
@@ -138,12 +144,7 @@ TEST_F(QtCanvasTest, AWidePensDashesAreMultiplesOfItsWidth)
 
 TEST_F(QtCanvasTest, DrawPathFillsWithALinearGradientHeldBeyondItsEnds)
 {
-    TPath path;
-    path.MoveTo({0, 0});
-    path.LineTo({8, 0});
-    path.LineTo({8, 8});
-    path.LineTo({0, 8});
-    path.Close();
+    const TPath path = Box(0, 0, 8, 8);
     TBrush gradient{{255, 0, 0}, TBrushStyle::LinearGradient, {}};
     gradient.gradient = {{2, 0}, {6, 0}, {0, 0, 255}};
     Paint([&](TCanvas& canvas) { canvas.DrawPath(path, nullptr, &gradient, TFillRule::Alternate); });
@@ -159,12 +160,7 @@ TEST_F(QtCanvasTest, DrawPathFillsWithALinearGradientHeldBeyondItsEnds)
 
 TEST_F(QtCanvasTest, DrawPathOutlinesWithThePenAndLeavesANullBrushUnfilled)
 {
-    TPath path;
-    path.MoveTo({1.5, 1.5});
-    path.LineTo({6.5, 1.5});
-    path.LineTo({6.5, 6.5});
-    path.LineTo({1.5, 6.5});
-    path.Close();
+    const TPath path = Box(1.5, 1.5, 6.5, 6.5);
     const TPen blue{{0, 0, 255}, 1, TPenStyle::Solid};
     const TBrush clear{{255, 0, 0}, TBrushStyle::Clear, {}};
     Paint([&](TCanvas& canvas) { canvas.DrawPath(path, &blue, &clear, TFillRule::Alternate); });
