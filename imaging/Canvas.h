@@ -58,7 +58,14 @@ struct TPath {
 
 enum class TFillRule { Alternate, Winding };
 enum class TPenStyle { Solid, Dash, Dot, DashDot, DashDotDot, Null };
-enum class TBrushStyle { Solid, Clear, Horizontal, Vertical, FDiagonal, BDiagonal, Cross, DiagCross };
+enum class TBrushStyle { Solid, Clear, Horizontal, Vertical, FDiagonal, BDiagonal, Cross, DiagCross, LinearGradient };
+
+// Colour running evenly from `from` (the brush's colour) to `to` (toColor)
+// along the line between them, constant across it, and held beyond its ends.
+struct TLinearGradient {
+    TPointF from, to;
+    TColor toColor;
+};
 
 struct TPen {
     TColor color;
@@ -69,6 +76,7 @@ struct TPen {
 struct TBrush {
     TColor color{255, 255, 255};
     TBrushStyle style = TBrushStyle::Solid;
+    TLinearGradient gradient; // with LinearGradient only
 };
 
 struct TFont {

@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -45,8 +46,45 @@ Qt::BrushStyle ToQBrushStyle(TBrushStyle style)
     case TBrushStyle::BDiagonal: return Qt::BDiagPattern;
     case TBrushStyle::Cross: return Qt::CrossPattern;
     case TBrushStyle::DiagCross: return Qt::DiagCrossPattern;
+    case TBrushStyle::LinearGradient: return Qt::LinearGradientPattern;
     }
     return Qt::SolidPattern;
+}
+
+// Width 0 is Qt's cosmetic pen: the thinnest line the device draws, dashed
+// in Qt's own pixel lengths. A wider pen's dashes and gaps are multiples of
+// its width (dash 3, gap and dot 1), however thin it is drawn: Qt's own
+// patterns would keep them at least a pixel long each.
+QPen ToQPen(const TPen& pen)
+{
+    QPen qpen(ToQColor(pen.color), pen.width, ToQPenStyle(pen.style));
+    if (pen.width <= 0)
+        return qpen;
+    QList<qreal> pattern;
+    switch (pen.style) {
+    case TPenStyle::Dash: pattern = {3, 1}; break;
+    case TPenStyle::Dot: pattern = {1, 1}; break;
+    case TPenStyle::DashDot: pattern = {3, 1, 1, 1}; break;
+    case TPenStyle::DashDotDot: pattern = {3, 1, 1, 1, 1, 1}; break;
+    case TPenStyle::Solid: case TPenStyle::Null: return qpen;
+    }
+    if (pen.width < 1) // Qt measures a pattern in widths of at least a pixel
+        for (qreal& length : pattern)
+            length *= pen.width;
+    qpen.setCapStyle(Qt::FlatCap);
+    qpen.setDashPattern(pattern);
+    return qpen;
+}
+
+QBrush ToQBrush(const TBrush& brush)
+{
+    if (brush.style != TBrushStyle::LinearGradient)
+        return QBrush(ToQColor(brush.color), ToQBrushStyle(brush.style));
+    const TLinearGradient& g = brush.gradient;
+    QLinearGradient gradient(g.from.x, g.from.y, g.to.x, g.to.y);
+    gradient.setColorAt(0, ToQColor(brush.color));
+    gradient.setColorAt(1, ToQColor(g.toColor));
+    return QBrush(gradient);
 }
 
 QPainterPath ToQPath(const TPath& path, TFillRule rule)
@@ -98,14 +136,15 @@ void TQtCanvas::DrawImage(const TRectF& dest, const TPixelImage& image)
 void TQtCanvas::DrawPath(const TPath& path, const TPen* pen, const TBrush* brush, TFillRule rule)
 {
     painter_.save();
+    // Edges by their coverage, so lines thinner than a pixel and glyph
+    // outlines at small sizes show as grey rather than as broken dots.
+    painter_.setRenderHint(QPainter::Antialiasing, true);
     if (brush && brush->style != TBrushStyle::Clear)
-        painter_.setBrush(QBrush(ToQColor(brush->color), ToQBrushStyle(brush->style)));
+        painter_.setBrush(ToQBrush(*brush));
     else
         painter_.setBrush(Qt::NoBrush);
     if (pen && pen->style != TPenStyle::Null) {
-        // Width 0 is Qt's cosmetic pen: the thinnest line the device draws.
-        QPen qpen(ToQColor(pen->color), pen->width, ToQPenStyle(pen->style));
-        painter_.setPen(qpen);
+        painter_.setPen(ToQPen(*pen));
     } else {
         painter_.setPen(Qt::NoPen);
     }

@@ -17,6 +17,8 @@ constexpr std::uint32_t ETO_OPAQUE = 2;
 constexpr std::uint32_t PS_GEOMETRIC = 0x00010000;
 constexpr std::uint32_t BS_NULL = 1;
 constexpr std::size_t kFaceBytes = 64;
+constexpr std::uint32_t GRADIENT_FILL_RECT_H = 0, GRADIENT_FILL_RECT_V = 1;
+constexpr std::size_t kVertexBytes = 16, kGradientRectBytes = 8;
 
 class EmfRecordPlayer {
 public:
@@ -45,6 +47,7 @@ private:
     std::optional<DibPixels> Dib(std::size_t infoOffsetAt, std::size_t bitsOffsetAt) const;
     void StretchDibits();
     void Blit(bool stretch);
+    void GradientFill();
 
     MetafileDevice& d_;
     const ByteReader& r_;
@@ -131,6 +134,7 @@ void EmfRecordPlayer::Play(std::uint32_t type)
     case EMR_STRETCHDIBITS: StretchDibits(); break;
     case EMR_BITBLT: Blit(false); break;
     case EMR_STRETCHBLT: Blit(true); break;
+    case EMR_GRADIENTFILL: GradientFill(); break;
     default: break;
     }
 }
@@ -170,6 +174,40 @@ void EmfRecordPlayer::CreatePen()
     pen.width = (style & PS_GEOMETRIC) ? r_.U32(32) : 0;
     pen.color = ReadColorRef(r_, 40);
     d_.CreateObjectAt(r_.U32(8), pen);
+}
+
+// The bounds, the vertex count at 24, the count of shapes at 28, the mode
+// at 32, then the vertices (a point and 16-bit red, green, blue and alpha)
+// and the shapes. The rectangle modes are drawn, each rectangle by the
+// indexes of two opposite corners; triangles are not. A count beyond what
+// the record holds, or an index beyond the vertices, leaves the record or
+// the rectangle out.
+void EmfRecordPlayer::GradientFill()
+{
+    constexpr std::size_t kVerticesAt = 36;
+    const std::uint32_t mode = r_.U32(32);
+    if (mode != GRADIENT_FILL_RECT_H && mode != GRADIENT_FILL_RECT_V)
+        return;
+    const std::size_t vertices = r_.U32(24), rects = r_.U32(28);
+    if (vertices > (r_.Size() - kVerticesAt) / kVertexBytes)
+        return;
+    const std::size_t rectsAt = kVerticesAt + vertices * kVertexBytes;
+    if (rects > (r_.Size() - rectsAt) / kGradientRectBytes)
+        return;
+    const auto vertex = [this](std::size_t at) {
+        const TColor colour{static_cast<std::uint8_t>(r_.U16(at + 8) >> 8), static_cast<std::uint8_t>(r_.U16(at + 10) >> 8),
+                            static_cast<std::uint8_t>(r_.U16(at + 12) >> 8)};
+        return std::pair{Point(at), colour};
+    };
+    for (std::size_t i = 0; i < rects; ++i) {
+        const std::uint32_t first = r_.U32(rectsAt + i * kGradientRectBytes);
+        const std::uint32_t second = r_.U32(rectsAt + i * kGradientRectBytes + 4);
+        if (first >= vertices || second >= vertices)
+            continue;
+        const auto [corner, cornerColour] = vertex(kVerticesAt + first * kVertexBytes);
+        const auto [opposite, oppositeColour] = vertex(kVerticesAt + second * kVertexBytes);
+        d_.GradientRect(corner, cornerColour, opposite, oppositeColour, mode == GRADIENT_FILL_RECT_V);
+    }
 }
 
 // The bounds, graphics mode and scales, then the text: reference point at

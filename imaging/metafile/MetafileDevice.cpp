@@ -238,7 +238,7 @@ std::optional<TBrush> MetafileDevice::CanvasBrush() const
     const LogBrush& brush = state_.brush;
     if (brush.null)
         return std::nullopt;
-    return TBrush{brush.color, brush.style};
+    return TBrush{brush.color, brush.style, {}};
 }
 
 void MetafileDevice::DrawOnCanvas(const TPath& canvasPath, bool stroked, bool filled)
@@ -422,9 +422,36 @@ void MetafileDevice::ArcTo(TRectF box, TPointF start, TPointF end)
     state_.position = ArcEndPoint(box, end);
 }
 
+void MetafileDevice::GradientRect(TPointF corner, TColor cornerColor, TPointF opposite, TColor oppositeColor,
+                                  bool vertical)
+{
+    const Affine map = LogicalToCanvas();
+    const TPath onCanvas = Transformed(RectangleFigure({corner.x, corner.y, opposite.x, opposite.y}), map);
+    if (!Finite(onCanvas))
+        return;
+    // The colour changes along one pair of sides and holds along the other;
+    // a transform may shear them, so the gradient's line is taken square to
+    // the sides of one colour, as far as the sides it runs along reach.
+    const TPointF start = map.Apply(corner);
+    const TPointF runEnd = map.Apply(vertical ? TPointF{corner.x, opposite.y} : TPointF{opposite.x, corner.y});
+    const TPointF holdEnd = map.Apply(vertical ? TPointF{opposite.x, corner.y} : TPointF{corner.x, opposite.y});
+    const TPointF run{runEnd.x - start.x, runEnd.y - start.y}, hold{holdEnd.x - start.x, holdEnd.y - start.y};
+    TPointF square{-hold.y, hold.x};
+    if (square.x == 0 && square.y == 0)
+        square = run;
+    const double length2 = square.x * square.x + square.y * square.y;
+    if (length2 == 0)
+        return;
+    const double reach = (run.x * square.x + run.y * square.y) / length2;
+    TBrush brush{cornerColor, TBrushStyle::LinearGradient, {}};
+    brush.gradient = {start, {start.x + square.x * reach, start.y + square.y * reach}, oppositeColor};
+    Charge(kCallCost + onCanvas.elements.size());
+    canvas_.DrawPath(onCanvas, nullptr, &brush, TFillRule::Alternate);
+}
+
 void MetafileDevice::FillCanvasRect(const TPath& canvasPath, TColor color)
 {
-    const TBrush brush{color, TBrushStyle::Solid};
+    const TBrush brush{color, TBrushStyle::Solid, {}};
     Charge(kCallCost + canvasPath.elements.size());
     canvas_.DrawPath(canvasPath, nullptr, &brush, TFillRule::Alternate);
 }

@@ -100,6 +100,10 @@ public:
     // dest (logical); a negative size mirrors. srcFromBottom: src's y counts from the bottom row of a
     // bottom-up bitmap, as StretchDIBits counts it.
     void StretchDib(const Placement& dest, const Placement& src, const DibPixels& bitmap, bool srcFromBottom);
+    // The rectangle between two corners, its colour running evenly from the
+    // first corner's to the other's: across it (left to right in logical
+    // units), or down it when vertical. The brush and pen play no part.
+    void GradientRect(TPointF corner, TColor cornerColor, TPointF opposite, TColor oppositeColor, bool vertical);
     // dest filled by the raster operations that need no source: the brush,
     // black or white.
     void PatBlt(const Placement& dest, std::uint32_t rop);

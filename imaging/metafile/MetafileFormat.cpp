@@ -2,12 +2,15 @@
 
 #include "runtime/Exception.h"
 
+#include <algorithm>
+
 namespace ruvelt {
 
 namespace {
 
 constexpr std::size_t kEmfMinimumFile = 100;
 constexpr std::size_t kEmfHeaderSize = 88;
+constexpr std::size_t kEmfHeaderWithPixelFormat = 100;
 constexpr std::size_t kEmfHeaderWithMicrometres = 108;
 constexpr std::uint32_t kEmfSignature = 0x464D4520; // " EMF"
 constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
@@ -39,6 +42,24 @@ TRect ReadRect32(const ByteReader& r, std::size_t at)
     return {r.I32(at), r.I32(at + 4), r.I32(at + 8), r.I32(at + 12)};
 }
 
+// Where the header's own fields end. The header record also holds the
+// description and the pixel format that its fields point at, so its size
+// alone does not say which optional fields it has: a writer may put the
+// description straight after the 88 bytes every header has. Optional fields
+// count only up to the first of those that lies after the fixed part.
+std::size_t EmfHeaderFieldsEnd(const ByteReader& file, std::size_t headerSize)
+{
+    std::size_t end = headerSize;
+    const auto before = [&end](std::uint32_t count, std::uint32_t offset) {
+        if (count > 0 && offset >= kEmfHeaderSize)
+            end = std::min<std::size_t>(end, offset);
+    };
+    before(file.U32(60), file.U32(64)); // description: characters, offset
+    if (end >= kEmfHeaderWithPixelFormat)
+        before(file.U32(88), file.U32(92)); // pixel format: size, offset
+    return end;
+}
+
 EmfLayout ReadEmf(const ByteReader& file)
 {
     EmfLayout emf;
@@ -52,7 +73,8 @@ EmfLayout ReadEmf(const ByteReader& file)
     emf.deviceHeight = file.I32(76);
     emf.deviceWidthMm = file.I32(80);
     emf.deviceHeightMm = file.I32(84);
-    if (emf.headerSize >= kEmfHeaderWithMicrometres && file.I32(100) > 0 && file.I32(104) > 0) {
+    if (EmfHeaderFieldsEnd(file, emf.headerSize) >= kEmfHeaderWithMicrometres && file.I32(100) > 0 &&
+        file.I32(104) > 0) {
         emf.deviceWidthMm = file.I32(100) / 1000.0;
         emf.deviceHeightMm = file.I32(104) / 1000.0;
     }

@@ -311,10 +311,19 @@ void WriteEmfTour(const fs::path& dir)
                                 Joined(Values({0, 0, 100, 40, 140, dibSize}), dib)))
         .RecordBytes(EMR_STRETCHBLT, Joined(Joined(Values({0, 0, 95, 95, 60, 0, 30, 30, 0x00CC0020, 0, 0}), floats({1, 0, 0, 1, 0, 0})),
                                 Joined(Values({0, 0, 108, 40, 148, dibSize, 4, 4}), dib)))
+        .Record(EMR_GRADIENTFILL, {0, 0, 95, 95, 2, 1, 0, 5, 5, 0xFF00, 0, 90, 90, 0, 0xFF00, 0, 1}) // across
+        .Record(EMR_GRADIENTFILL, {0, 0, 95, 95, 2, 1, 1, 5, 5, 0xFF00, 0, 90, 90, 0, 0xFF00, 1, 0}) // down
         .Record(EMR_RESTOREDC, {-1})
         .Record(EMR_DELETEOBJECT, {5})
         .Record(EMR_DELETEOBJECT, {1});
     WriteFileBytes((dir / "tour.emf").string(), emf.Finish());
+
+    // The description straight after the header's fixed fields.
+    EmfHeaderSpec described;
+    described.headerSize = 88;
+    described.description = std::u16string(u"a writer\0a picture\0", 19);
+    WriteFileBytes((dir / "described.emf").string(),
+                   EmfWriter(described).Record(EMR_RECTANGLE, {10, 10, 80, 80}).Finish());
 }
 
 void WriteMetafiles(const fs::path& dir)

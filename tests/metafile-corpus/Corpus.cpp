@@ -1,5 +1,6 @@
 #include "tests/metafile-corpus/Corpus.h"
 
+#include "imaging/ByteReader.h"
 #include "tests/support/Process.h"
 #include "tests/support/TempDir.h"
 
@@ -115,17 +116,6 @@ void WriteWith(Writer writer, const std::vector<const CorpusFile*>& files, const
     }
 }
 
-std::int32_t I32(const Bytes& bytes, std::size_t at)
-{
-    return static_cast<std::int32_t>(std::uint32_t{bytes.at(at)} | std::uint32_t{bytes.at(at + 1)} << 8 |
-                                     std::uint32_t{bytes.at(at + 2)} << 16 | std::uint32_t{bytes.at(at + 3)} << 24);
-}
-
-std::int16_t I16(const Bytes& bytes, std::size_t at)
-{
-    return static_cast<std::int16_t>(bytes.at(at) | bytes.at(at + 1) << 8);
-}
-
 // The part of the picture the preview stretches over its square, in the
 // reference drawing's own units.
 struct ViewBox {
@@ -134,7 +124,7 @@ struct ViewBox {
 
 bool IsEnhanced(const Bytes& bytes)
 {
-    return bytes.size() > 100 && I32(bytes, 0) == 1 && std::string(bytes.begin() + 40, bytes.begin() + 44) == " EMF";
+    return bytes.size() > 100 && ByteReader(bytes).U32(0) == 1 && ByteReader(bytes).U32(40) == 0x464D4520; // " EMF"
 }
 
 // An enhanced metafile's frame (hundredths of a millimetre, both corners
@@ -142,13 +132,14 @@ bool IsEnhanced(const Bytes& bytes)
 // scaled to unitsPerInch and moved by origin.
 ViewBox PictureFrame(const Bytes& bytes, double unitsPerInch, double originX, double originY)
 {
+    const ByteReader file(bytes);
     double left, top, right, bottom, perInch;
     if (IsEnhanced(bytes)) {
-        left = I32(bytes, 24), top = I32(bytes, 28), right = I32(bytes, 32) + 1.0, bottom = I32(bytes, 36) + 1.0;
+        left = file.I32(24), top = file.I32(28), right = file.I32(32) + 1.0, bottom = file.I32(36) + 1.0;
         perInch = 2540;
     } else {
-        left = I16(bytes, 6), top = I16(bytes, 8), right = I16(bytes, 10), bottom = I16(bytes, 12);
-        perInch = static_cast<std::uint16_t>(I16(bytes, 14));
+        left = file.I16(6), top = file.I16(8), right = file.I16(10), bottom = file.I16(12);
+        perInch = file.U16(14);
     }
     const double scale = unitsPerInch / perInch;
     return {left * scale - originX, top * scale - originY, (right - left) * scale, (bottom - top) * scale};
@@ -158,8 +149,9 @@ ViewBox PictureFrame(const Bytes& bytes, double unitsPerInch, double originX, do
 // with the bounds' corner at 0, 0.
 ViewBox DeviceFrame(const Bytes& bytes)
 {
-    const double pixelsPerInch = I32(bytes, 72) * 25.4 / I32(bytes, 80);
-    return PictureFrame(bytes, pixelsPerInch, I32(bytes, 8), I32(bytes, 12));
+    const ByteReader file(bytes);
+    const double pixelsPerInch = file.I32(72) * 25.4 / file.I32(80);
+    return PictureFrame(bytes, pixelsPerInch, file.I32(8), file.I32(12));
 }
 
 // The SVG with its outermost element set to show box over size x size,

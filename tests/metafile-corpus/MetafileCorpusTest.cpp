@@ -11,16 +11,17 @@
 //    0.93 or more (ShiftsOfAPixelStayAlike);
 //  - a preview against another file's reference scores at most 0.24, and
 //    against its own reference upside down at most 0.59 (WrongPairsFallApart);
-//  - the files drawn right today score from 0.86 (aliased hairlines against
-//    anti-aliased ones) to 1.00, the gradients that Inkscape writes as flat
-//    colours by default 0.88.
+//  - the files drawn right score from 0.86 (aliased hairlines against
+//    anti-aliased ones, before the canvas anti-aliased its paths; 0.88 since)
+//    to 1.00, the gradients that Inkscape writes as flat colours by default
+//    0.88.
 // kMinCorrelation lies between the wrong pairs and the right files.
 // Correlation alone does not see a drawing that is right in shape but much
 // heavier or lighter (outlines several pixels thick, text as scattered
 // dots), so the ink, the summed darkness, must also stay within a factor of
 // the reference's: the right files lie between 0.86 and 1.29.
 
-#include "imaging/Metafile.h"
+#include "imaging/metafile/Metafile.h"
 #include "tests/metafile-corpus/Corpus.h"
 #include "tests/metafile-corpus/Likeness.h"
 #include "tests/support/TempDir.h"
@@ -57,6 +58,12 @@ void PrintTo(const Row& row, std::ostream* os) { *os << row.file.name; }
 
 const std::string kClipArt = "/usr/share/xfig/Libraries/";
 
+// fig2dev's own SVG is the reference where its EMF draws the same thing. Where
+// the EMF differs from it, emf2svg's drawing of the EMF is: fig2dev writes
+// its EMF pens wider than its SVG strokes (a line of thickness 3 is 45 units
+// wide in the EMF, 30 in the SVG), and fills black, through a stock brush,
+// shapes that its SVG leaves open (3dhouse).
+
 const std::vector<Row>& Rows()
 {
     static const std::vector<Row> rows{
@@ -70,16 +77,16 @@ const std::vector<Row>& Rows()
         {{"inkscape/text.wmf", Writer::Inkscape, "text.svg", Reference::SourceSvg}, true},
         {{"inkscape/picture.emf", Writer::Inkscape, "picture.svg", Reference::SourceSvg}, true},
         {{"inkscape/picture.wmf", Writer::Inkscape, "picture.svg", Reference::SourceSvg}, true},
-        {{"inkscape-native/gradients.emf", Writer::InkscapeNativeGradients, "gradients.svg", Reference::SourceSvg}, false},
-        {{"fig2dev/lines.emf", Writer::Fig2dev, "lines.fig", Reference::Fig2devSvg}, false},
-        {{"fig2dev/fills.emf", Writer::Fig2dev, "fills.fig", Reference::Fig2devSvg}, false},
-        {{"fig2dev/arcs.emf", Writer::Fig2dev, "arcs.fig", Reference::Fig2devSvg}, false},
-        {{"fig2dev/text.emf", Writer::Fig2dev, "text.fig", Reference::Fig2devSvg}, false},
-        {{"fig2dev/picture.emf", Writer::Fig2dev, "picture.fig", Reference::Fig2devSvg}, false},
-        {{"fig2dev/3dhouse.emf", Writer::Fig2dev, kClipArt + "Examples/3dhouse.fig", Reference::Fig2devSvg}, false},
-        {{"fig2dev/HPLJ-5P.emf", Writer::Fig2dev, kClipArt + "Computers/HPLJ-5P.fig", Reference::Fig2devSvg}, false},
-        {{"fig2dev/3darrow1.emf", Writer::Fig2dev, kClipArt + "Arrows/3darrow1.fig", Reference::Fig2devSvg}, false},
-        {{"fig2dev/linear.emf", Writer::Fig2dev, kClipArt + "Charts/linear.fig", Reference::Fig2devSvg}, false},
+        {{"inkscape-native/gradients.emf", Writer::InkscapeNativeGradients, "gradients.svg", Reference::SourceSvg}, true},
+        {{"fig2dev/lines.emf", Writer::Fig2dev, "lines.fig", Reference::Emf2svg}, true},
+        {{"fig2dev/fills.emf", Writer::Fig2dev, "fills.fig", Reference::Fig2devSvg}, true},
+        {{"fig2dev/arcs.emf", Writer::Fig2dev, "arcs.fig", Reference::Fig2devSvg}, true},
+        {{"fig2dev/text.emf", Writer::Fig2dev, "text.fig", Reference::Emf2svg}, true},
+        {{"fig2dev/picture.emf", Writer::Fig2dev, "picture.fig", Reference::Fig2devSvg}, true},
+        {{"fig2dev/3dhouse.emf", Writer::Fig2dev, kClipArt + "Examples/3dhouse.fig", Reference::Emf2svg}, true},
+        {{"fig2dev/HPLJ-5P.emf", Writer::Fig2dev, kClipArt + "Computers/HPLJ-5P.fig", Reference::Emf2svg}, true},
+        {{"fig2dev/3darrow1.emf", Writer::Fig2dev, kClipArt + "Arrows/3darrow1.fig", Reference::Fig2devSvg}, true},
+        {{"fig2dev/linear.emf", Writer::Fig2dev, kClipArt + "Charts/linear.fig", Reference::Emf2svg}, false},
         {{"gnuplot/plot.emf", Writer::Gnuplot, "plot.gp", Reference::Emf2svg}, true},
         {{"pstoedit/drawing.emf", Writer::Pstoedit, "drawing.ps", Reference::Ghostscript}, false},
         {{"pstoedit-oo/drawing.emf", Writer::PstoeditOpenOffice, "drawing.ps", Reference::Ghostscript}, true},

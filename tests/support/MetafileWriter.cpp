@@ -93,7 +93,11 @@ Bytes EmfWriter::Finish(bool eofRecord) const
         Put32(records, 0x10);
         Put32(records, 20);
     }
-    const std::uint32_t headerSize = header_.headerSize;
+    Bytes description;
+    PutUtf16(description, header_.description);
+    while (description.size() % 4)
+        description.push_back(0);
+    const std::uint32_t headerSize = header_.headerSize + static_cast<std::uint32_t>(description.size());
     Bytes out;
     Put32(out, EMR_HEADER);
     Put32(out, headerSize);
@@ -107,20 +111,21 @@ Bytes EmfWriter::Finish(bool eofRecord) const
     Put32(out, count_ + (eofRecord ? 1 : 0));
     Put16(out, header_.handles);
     Put16(out, 0);
-    Put32(out, 0); // description
-    Put32(out, 0);
+    Put32(out, static_cast<std::uint32_t>(header_.description.size()));
+    Put32(out, header_.description.empty() ? 0 : header_.headerSize);
     Put32(out, 0); // palette entries
     for (const std::int32_t v : header_.devicePixels)
         Put32(out, static_cast<std::uint32_t>(v));
     for (const std::int32_t v : header_.deviceMicrometres)
         Put32(out, static_cast<std::uint32_t>((v + 500) / 1000)); // millimetres
-    if (headerSize >= 108) {
+    if (header_.headerSize >= 108) {
         Put32(out, 0); // no pixel format
         Put32(out, 0);
         Put32(out, 0); // not OpenGL
         for (const std::int32_t v : header_.deviceMicrometres)
             Put32(out, static_cast<std::uint32_t>(v));
     }
+    out.insert(out.end(), description.begin(), description.end());
     out.insert(out.end(), records.begin(), records.end());
     return out;
 }

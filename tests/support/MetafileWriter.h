@@ -45,6 +45,9 @@ struct EmfHeaderSpec {
     std::int32_t deviceMicrometres[2] = {508000, 285750};
     std::uint16_t handles = 8;
     std::uint32_t headerSize = 108;              // 88 leaves out the micrometres
+    // Written straight after the header's fields, inside the header record,
+    // which then is longer than headerSize.
+    std::u16string description;
 };
 
 // An enhanced metafile.

@@ -73,6 +73,17 @@ TEST_F(QtCanvasTest, DrawImageWithAlphaCompositesOverWhatIsBeneath)
 
 // A square traced twice in the same direction: the winding rule fills it,
 // the alternate rule leaves it empty.
+TPath Box(double left, double top, double right, double bottom)
+{
+    TPath path;
+    path.MoveTo({left, top});
+    path.LineTo({right, top});
+    path.LineTo({right, bottom});
+    path.LineTo({left, bottom});
+    path.Close();
+    return path;
+}
+
 TEST_F(QtCanvasTest, DrawPathHonoursTheFillRule)
 {
     TPath path;
@@ -83,30 +94,82 @@ TEST_F(QtCanvasTest, DrawPathHonoursTheFillRule)
         path.LineTo({1, 7});
         path.Close();
     }
-    const TBrush red{{255, 0, 0}, TBrushStyle::Solid};
+    const TBrush red{{255, 0, 0}, TBrushStyle::Solid, {}};
     Paint([&](TCanvas& canvas) { canvas.DrawPath(path, nullptr, &red, TFillRule::Alternate); });
     EXPECT_EQ(At(4, 4), 0xFFFFFFu);
     Paint([&](TCanvas& canvas) { canvas.DrawPath(path, nullptr, &red, TFillRule::Winding); });
     EXPECT_EQ(At(4, 4), 0xFF0000u);
 }
 
+TEST_F(QtCanvasTest, DrawPathShadesAnEdgeThatCutsAPixelByItsCoverage)
+{
+    const TPath half = Box(0, 0, 4.5, 8); // column 4 half covered
+    const TBrush black{{0, 0, 0}, TBrushStyle::Solid, {}};
+    Paint([&](TCanvas& canvas) { canvas.DrawPath(half, nullptr, &black, TFillRule::Alternate); });
+    for (int y : {1, 6}) {
+        EXPECT_EQ(At(3, y), 0x000000u) << "row " << y;
+        EXPECT_NEAR(qRed(At(4, y)), 128, 48) << "row " << y;
+        EXPECT_EQ(At(5, y), 0xFFFFFFu) << "row " << y;
+    }
+}
+
+// A pen wider than nothing dashes in multiples of its width: dash 3, gap
+// and dot 1, with flat ends, so a 2-pixel pen along row 3 to 4 paints
+// exactly those runs.
+TEST_F(QtCanvasTest, AWidePensDashesAreMultiplesOfItsWidth)
+{
+    struct Case {
+        const char* name;
+        TPenStyle style;
+        std::vector<int> inked, blank; // columns
+    } cases[] = {
+        {"dash", TPenStyle::Dash, {0, 5, 9}, {6, 7}},
+        {"dot", TPenStyle::Dot, {0, 1, 4, 5}, {2, 3, 6, 7}},
+        {"dash dot", TPenStyle::DashDot, {0, 5}, {6, 7}},
+    };
+    for (const Case& c : cases) {
+        target_ = QImage(16, 8, QImage::Format_RGB32);
+        target_.fill(Qt::white);
+        TPath line;
+        line.MoveTo({0, 4});
+        line.LineTo({16, 4});
+        const TPen pen{{0, 0, 0}, 2, c.style};
+        Paint([&](TCanvas& canvas) { canvas.DrawPath(line, &pen, nullptr, TFillRule::Alternate); });
+        for (const int x : c.inked)
+            EXPECT_EQ(At(x, 3), 0x000000u) << c.name << " column " << x;
+        for (const int x : c.blank)
+            EXPECT_EQ(At(x, 3), 0xFFFFFFu) << c.name << " column " << x;
+    }
+}
+
+TEST_F(QtCanvasTest, DrawPathFillsWithALinearGradientHeldBeyondItsEnds)
+{
+    const TPath path = Box(0, 0, 8, 8);
+    TBrush gradient{{255, 0, 0}, TBrushStyle::LinearGradient, {}};
+    gradient.gradient = {{2, 0}, {6, 0}, {0, 0, 255}};
+    Paint([&](TCanvas& canvas) { canvas.DrawPath(path, nullptr, &gradient, TFillRule::Alternate); });
+    for (int y : {0, 7}) {
+        EXPECT_EQ(At(0, y), 0xFF0000u) << "before the start, row " << y;
+        EXPECT_EQ(At(7, y), 0x0000FFu) << "beyond the end, row " << y;
+        const QRgb middle = At(4, y);
+        EXPECT_NEAR(qRed(middle), 128, 40) << "row " << y;
+        EXPECT_NEAR(qBlue(middle), 128, 40) << "row " << y;
+        EXPECT_GT(qRed(At(3, y)), qRed(At(5, y))) << "row " << y;
+    }
+}
+
 TEST_F(QtCanvasTest, DrawPathOutlinesWithThePenAndLeavesANullBrushUnfilled)
 {
-    TPath path;
-    path.MoveTo({1.5, 1.5});
-    path.LineTo({6.5, 1.5});
-    path.LineTo({6.5, 6.5});
-    path.LineTo({1.5, 6.5});
-    path.Close();
+    const TPath path = Box(1.5, 1.5, 6.5, 6.5);
     const TPen blue{{0, 0, 255}, 1, TPenStyle::Solid};
-    const TBrush clear{{255, 0, 0}, TBrushStyle::Clear};
+    const TBrush clear{{255, 0, 0}, TBrushStyle::Clear, {}};
     Paint([&](TCanvas& canvas) { canvas.DrawPath(path, &blue, &clear, TFillRule::Alternate); });
     EXPECT_EQ(At(4, 1), 0x0000FFu);
     EXPECT_EQ(At(1, 4), 0x0000FFu);
     EXPECT_EQ(At(4, 4), 0xFFFFFFu);
 
     const TPen none{{0, 0, 255}, 1, TPenStyle::Null};
-    const TBrush green{{0, 255, 0}, TBrushStyle::Solid};
+    const TBrush green{{0, 255, 0}, TBrushStyle::Solid, {}};
     target_.fill(Qt::white);
     Paint([&](TCanvas& canvas) { canvas.DrawPath(path, &none, &green, TFillRule::Alternate); });
     EXPECT_EQ(At(4, 4), 0x00FF00u);

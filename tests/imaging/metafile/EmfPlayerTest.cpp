@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 
 using namespace ruvelt;
@@ -111,6 +113,41 @@ Bytes StretchDibits(int x, int y, int width, int height, int srcX, int srcY, int
     return b;
 }
 
+// A gradient fill record: bounds, the vertex count (the vertices' own
+// unless told), the count of shapes, the mode, the vertices with 16-bit
+// channels, then the shapes' vertex indexes.
+struct Vertex {
+    int x, y;
+    Rgb colour;
+};
+Bytes GradientFill(std::uint32_t mode, const std::vector<Vertex>& vertices, const std::vector<std::uint32_t>& indexes,
+                   std::optional<std::uint32_t> vertexCount = {})
+{
+    Bytes b(16, 0);
+    Put32(b, vertexCount.value_or(static_cast<std::uint32_t>(vertices.size())));
+    Put32(b, static_cast<std::uint32_t>(indexes.size() / (mode == 2 ? 3 : 2)));
+    Put32(b, mode);
+    for (const Vertex& v : vertices) {
+        Put32(b, static_cast<std::uint32_t>(v.x));
+        Put32(b, static_cast<std::uint32_t>(v.y));
+        for (const std::uint8_t channel : {v.colour.r, v.colour.g, v.colour.b, std::uint8_t{0}})
+            Put16(b, static_cast<std::uint32_t>(channel) << 8 | channel);
+    }
+    for (const std::uint32_t index : indexes)
+        Put32(b, index);
+    return b;
+}
+
+TColor Colour(Rgb c) { return {c.r, c.g, c.b}; }
+
+// Where p lies along a linear gradient: 0 at its start, 1 at its end.
+double GradientPosition(const TBrush& brush, TPointF p)
+{
+    const TLinearGradient& g = brush.gradient;
+    const double dx = g.to.x - g.from.x, dy = g.to.y - g.from.y;
+    return ((p.x - g.from.x) * dx + (p.y - g.from.y) * dy) / (dx * dx + dy * dy);
+}
+
 } // namespace
 
 // Reference pixels reach the canvas through the frame: its hundredths of a
@@ -124,6 +161,19 @@ TEST(EmfPlayback, TheFrameAndThePageMappingPlaceShapes)
     noDevice.headerSize = 88;
     noDevice.deviceMicrometres[0] = noDevice.deviceMicrometres[1] = 0;
     noDevice.frame[2] = noDevice.frame[3] = 5079;
+    // The description straight after the 88 bytes every header has, where
+    // a longer header would hold the micrometres: it is text, not a size.
+    EmfHeaderSpec described;
+    described.headerSize = 88;
+    described.devicePixels[1] = 960; // whole millimetres, as the short header holds them
+    described.deviceMicrometres[1] = 254000;
+    described.description = u"fig2dev 3.2.8b";
+    // Frames near either end of the 32-bit range: 845000 inches from the origin.
+    EmfHeaderSpec farRight, farLeft;
+    farRight.frame[0] = farRight.frame[1] = 2540 * 845000;
+    farRight.frame[2] = farRight.frame[3] = 2540 * 845000 + 2539;
+    farLeft.frame[0] = farLeft.frame[1] = -2540 * 845001;
+    farLeft.frame[2] = farLeft.frame[3] = -2540 * 845001 + 2539;
 
     struct Case {
         const char* name;
@@ -132,6 +182,14 @@ TEST(EmfPlayback, TheFrameAndThePageMappingPlaceShapes)
     } cases[] = {
         {"the frame", EmfWriter().Record(EMR_RECTANGLE, {0, 0, 48, 96}), Box(0, 0, 48, 96)},
         {"a frame away from the origin", EmfWriter(shifted).Record(EMR_RECTANGLE, {96, 0, 144, 96}), Box(0, 0, 48, 96)},
+        {"a description after the fixed header", EmfWriter(described).Record(EMR_RECTANGLE, {0, 0, 48, 96}),
+         Box(0, 0, 48, 96)},
+        {"a frame near the top of the 32-bit range",
+         EmfWriter(farRight).Record(EMR_RECTANGLE, {96 * 845000, 96 * 845000, 96 * 845000 + 48, 96 * 845000 + 96}),
+         Box(0, 0, 48, 96)},
+        {"a frame near the bottom of the 32-bit range",
+         EmfWriter(farLeft).Record(EMR_RECTANGLE, {-96 * 845001, -96 * 845001, -96 * 845001 + 48, -96 * 845001 + 96}),
+         Box(0, 0, 48, 96)},
         {"the bounds without a reference device", EmfWriter(noDevice).Record(EMR_RECTANGLE, {0, 0, 48, 96}),
          Box(0, 0, 48, 96)},
         {"window and viewport",
@@ -430,4 +488,77 @@ TEST(EmfPlayback, ACountReachingPastItsRecordEndsPlayback)
 
     const Bytes offsets = StretchDibits(0, 0, 96, 96, 0, 0, 2, 2, 0x7FFFFFF0);
     EXPECT_EQ(Play(EmfWriter().RecordBytes(EMR_STRETCHDIBITS, offsets).Record(EMR_RECTANGLE, {0, 0, 1, 1})).Calls(), 0u);
+}
+
+// A gradient rectangle has its first corner's colour along the side through
+// that corner and the second corner's along the opposite side, across the
+// rectangle or down it, also when the world transform shears it.
+TEST(EmfPlayback, GradientRectanglesRunFromOneCornersColourToTheOthers)
+{
+    const std::vector<Vertex> corners{{0, 0, Red}, {96, 48, Blue}};
+    struct Case {
+        const char* name;
+        EmfWriter emf;
+        Rgb startColour, endColour;
+        std::vector<TPointF> startSide, endSide; // canvas points
+    } cases[] = {
+        {"across", EmfWriter().RecordBytes(EMR_GRADIENTFILL, GradientFill(0, corners, {0, 1})), Red, Blue,
+         {{0, 0}, {0, 48 * K}}, {{96 * K, 0}, {96 * K, 48 * K}}},
+        {"down", EmfWriter().RecordBytes(EMR_GRADIENTFILL, GradientFill(1, corners, {0, 1})), Red, Blue,
+         {{0, 0}, {96 * K, 0}}, {{0, 48 * K}, {96 * K, 48 * K}}},
+        {"across from the right", EmfWriter().RecordBytes(EMR_GRADIENTFILL, GradientFill(0, corners, {1, 0})), Blue,
+         Red, {{96 * K, 0}, {96 * K, 48 * K}}, {{0, 0}, {0, 48 * K}}},
+        {"sheared",
+         EmfWriter()
+             .RecordBytes(EMR_SETWORLDTRANSFORM, Transform(1, 0, 0.5f, 1, 0, 0))
+             .RecordBytes(EMR_GRADIENTFILL, GradientFill(0, corners, {0, 1})),
+         Red, Blue, {{0, 0}, {24 * K, 48 * K}}, {{96 * K, 0}, {120 * K, 48 * K}}},
+    };
+    for (const Case& c : cases) {
+        const RecordingCanvas canvas = Play(c.emf);
+        ASSERT_EQ(canvas.paths.size(), 1u) << c.name;
+        const RecordingCanvas::PathCall& call = canvas.paths[0];
+        EXPECT_FALSE(call.pen) << c.name;
+        ASSERT_TRUE(call.brush) << c.name;
+        EXPECT_EQ(call.brush->style, TBrushStyle::LinearGradient) << c.name;
+        EXPECT_EQ(call.brush->color, Colour(c.startColour)) << c.name;
+        EXPECT_EQ(call.brush->gradient.toColor, Colour(c.endColour)) << c.name;
+        for (const TPointF p : c.startSide)
+            EXPECT_NEAR(GradientPosition(*call.brush, p), 0, 1e-9) << c.name << " at " << p.x << ", " << p.y;
+        for (const TPointF p : c.endSide)
+            EXPECT_NEAR(GradientPosition(*call.brush, p), 1, 1e-9) << c.name << " at " << p.x << ", " << p.y;
+        const std::vector<TPointF> outline = EndPoints(call.path);
+        for (const TPointF p : c.startSide)
+            EXPECT_NE(std::find(outline.begin(), outline.end(), p), outline.end()) << c.name << ": corner missing";
+    }
+}
+
+// Counts and indexes are checked against the record: a count beyond it
+// leaves the record out, an index beyond the vertices its rectangle; the
+// records after it still play. Triangles are not drawn.
+TEST(EmfPlayback, GradientFillsKeepWithinTheirRecord)
+{
+    const std::vector<Vertex> corners{{0, 0, Red}, {96, 48, Blue}};
+    struct Case {
+        const char* name;
+        Bytes record;
+        std::size_t gradients;
+    } cases[] = {
+        {"two rectangles", GradientFill(0, corners, {0, 1, 1, 0}), 2},
+        {"a vertex count beyond the record", GradientFill(0, corners, {0, 1}, 1000000000), 0},
+        {"a vertex count one beyond the record", GradientFill(0, corners, {0, 1}, 3), 0},
+        {"an index beyond the vertices", GradientFill(0, corners, {0, 2, 1, 0}), 1},
+        {"an index at the top of the range", GradientFill(1, corners, {0xFFFFFFFF, 1}), 0},
+        {"triangles", GradientFill(2, {{0, 0, Red}, {96, 0, Green}, {0, 96, Blue}}, {0, 1, 2}), 0},
+        {"an unknown mode", GradientFill(7, corners, {0, 1}), 0},
+    };
+    for (const Case& c : cases) {
+        const RecordingCanvas canvas =
+            Play(EmfWriter().RecordBytes(EMR_GRADIENTFILL, c.record).Record(EMR_RECTANGLE, {0, 0, 10, 10}));
+        const auto gradients = std::count_if(canvas.paths.begin(), canvas.paths.end(), [](const auto& call) {
+            return call.brush && call.brush->style == TBrushStyle::LinearGradient;
+        });
+        EXPECT_EQ(static_cast<std::size_t>(gradients), c.gradients) << c.name;
+        EXPECT_EQ(canvas.paths.size(), c.gradients + 1) << c.name << ": the rectangle after it";
+    }
 }

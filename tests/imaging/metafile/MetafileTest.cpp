@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 using namespace ruvelt;
@@ -146,6 +147,9 @@ TEST(MetafileLoad, ItsSizeIsTheFrameOrTheBoundsAt96PixelsPerInch)
     noFrame.frame[2] = noFrame.frame[3] = 0;
     noFrame.bounds[2] = 199;
     noFrame.bounds[3] = 49;
+    EmfHeaderSpec wholeRange; // 4294967295 hundredths of a millimetre each way
+    wholeRange.frame[0] = wholeRange.frame[1] = INT32_MIN;
+    wholeRange.frame[2] = wholeRange.frame[3] = INT32_MAX;
     struct Case {
         const char* name;
         Bytes file;
@@ -153,6 +157,7 @@ TEST(MetafileLoad, ItsSizeIsTheFrameOrTheBoundsAt96PixelsPerInch)
     } cases[] = {
         {"enhanced: the frame", Emf(), 96, 96},
         {"enhanced: the bounds when the frame is empty", EmfWriter(noFrame).Finish(), 200, 50},
+        {"enhanced: a frame across the whole 32-bit range", EmfWriter(wholeRange).Finish(), 162329473, 162329473},
         {"placeable, 1440 units per inch", WmfWriter(0, 0, 1440, 720, 1440).Finish(), 96, 48},
         {"placeable, 1000 units per inch", WmfWriter(0, 0, 1000, 1000, 1000).Finish(), 96, 96},
         {"placeable without units per inch", WmfWriter(10, 10, 60, 30, 0).Finish(), 50, 20},

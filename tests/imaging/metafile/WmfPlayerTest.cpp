@@ -167,12 +167,12 @@ TEST(WmfPlayback, PensAndBrushesDrawAsSelected)
         std::optional<TBrush> brush;
     } cases[] = {
         {"solid", 0, 10, Red, 0, Green, 0, TPen{{255, 0, 0}, 1.13, TPenStyle::Solid},
-         TBrush{{0, 255, 0}, TBrushStyle::Solid}},
+         TBrush{{0, 255, 0}, TBrushStyle::Solid, {}}},
         {"dashed, hatched", 1, 0, Blue, 2, Red, 4, TPen{{0, 0, 255}, 0, TPenStyle::Dash},
-         TBrush{{255, 0, 0}, TBrushStyle::Cross}},
+         TBrush{{255, 0, 0}, TBrushStyle::Cross, {}}},
         {"dotted, diagonal", 2, 0, Blue, 2, Red, 5, TPen{{0, 0, 255}, 0, TPenStyle::Dot},
-         TBrush{{255, 0, 0}, TBrushStyle::DiagCross}},
-        {"null pen", 5, 0, Red, 0, Green, 0, std::nullopt, TBrush{{0, 255, 0}, TBrushStyle::Solid}},
+         TBrush{{255, 0, 0}, TBrushStyle::DiagCross, {}}},
+        {"null pen", 5, 0, Red, 0, Green, 0, std::nullopt, TBrush{{0, 255, 0}, TBrushStyle::Solid, {}}},
         {"null brush", 0, 0, Red, 1, Green, 0, TPen{{255, 0, 0}, 0, TPenStyle::Solid}, std::nullopt},
     };
     for (const Case& c : cases) {
