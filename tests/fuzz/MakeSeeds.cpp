@@ -25,96 +25,55 @@ std::uint32_t Index(int x, int y) { return static_cast<std::uint32_t>(x + y); }
 
 std::vector<Rgb> Palette(int n)
 {
-    std::vector<Rgb> table;
-    for (int i = 0; i < n; ++i)
-        table.push_back({static_cast<std::uint8_t>(i * 17), static_cast<std::uint8_t>(255 - i * 17), 7});
-    return table;
+    return ColorTable(n, [](int i) { return Rgb{static_cast<std::uint8_t>(i * 17), static_cast<std::uint8_t>(255 - i * 17), 7}; });
 }
 
 void WriteBitmaps(const fs::path& dir)
 {
+    const auto write = [&](const std::string& name, const BmpSpec& spec) {
+        WriteFileBytes((dir / name).string(), WriteBmp(spec));
+    };
     WriteFileBytes((dir / "24bit.bmp").string(), Bmp24(5, 3, Gradient));
-    for (int bits : {1, 4, 8}) {
-        BmpSpec plan;
-        plan.width = 6;
-        plan.height = -3;
-        plan.bitCount = bits;
-        plan.colorTable = Palette(bits == 1 ? 2 : 16);
-        plan.pixels = PackRows(6, 3, bits, true, Index);
-        WriteFileBytes((dir / ("indexed" + std::to_string(bits) + ".bmp")).string(), WriteBmp(plan));
-    }
-    BmpSpec core;
-    core.headerSize = 12;
-    core.width = 4;
-    core.height = 2;
-    core.bitCount = 8;
-    core.colorTable = Palette(16);
-    core.pixels = PackRows(4, 2, 8, false, Index);
-    WriteFileBytes((dir / "os2.bmp").string(), WriteBmp(core));
+    for (int bits : {1, 4, 8})
+        write("indexed" + std::to_string(bits) + ".bmp",
+              {.width = 6, .height = -3, .bitCount = bits, .colorTable = Palette(bits == 1 ? 2 : 16),
+               .pixels = PackRows(6, 3, bits, true, Index)});
+    write("os2.bmp", {.width = 4, .height = 2, .bitCount = 8, .headerSize = 12, .colorTable = Palette(16),
+                      .pixels = PackRows(4, 2, 8, false, Index)});
 
-    BmpSpec fields;
-    fields.width = 3;
-    fields.height = 2;
-    fields.bitCount = 16;
-    fields.compression = 3;
-    fields.masks = {{0xF800, 0x07E0, 0x001F}};
-    fields.pixels = PackRows(3, 2, 16, false, [](int x, int y) { return static_cast<std::uint32_t>(x * 0x1234 + y); });
-    WriteFileBytes((dir / "bitfields16.bmp").string(), WriteBmp(fields));
-    fields.headerSize = 124;
-    fields.bitCount = 32;
-    fields.masks = {{0xFF0000, 0xFF00, 0xFF}};
-    fields.pixels = PackRows(3, 2, 32, false, [](int x, int y) { return static_cast<std::uint32_t>(x * 0x10203 + y); });
-    WriteFileBytes((dir / "bitfields32v5.bmp").string(), WriteBmp(fields));
+    write("bitfields16.bmp",
+          {.width = 3, .height = 2, .bitCount = 16, .compression = 3, .masks = {{0xF800, 0x07E0, 0x001F}},
+           .pixels = PackRows(3, 2, 16, false, [](int x, int y) { return static_cast<std::uint32_t>(x * 0x1234 + y); })});
+    write("bitfields32v5.bmp",
+          {.width = 3, .height = 2, .bitCount = 32, .compression = 3, .headerSize = 124, .masks = {{0xFF0000, 0xFF00, 0xFF}},
+           .pixels = PackRows(3, 2, 32, false, [](int x, int y) { return static_cast<std::uint32_t>(x * 0x10203 + y); })});
 
-    BmpSpec rle8;
-    rle8.width = 8;
-    rle8.height = 4;
-    rle8.bitCount = 8;
-    rle8.compression = 1;
-    rle8.colorTable = Palette(16);
-    rle8.pixels = {3, 1, 0, 3, 2, 3, 4, 0, 0, 0, 2, 1, 1, 4, 5, 0, 0, 0, 1};
-    WriteFileBytes((dir / "rle8.bmp").string(), WriteBmp(rle8));
-    BmpSpec rle4 = rle8;
-    rle4.bitCount = 4;
-    rle4.compression = 2;
-    rle4.pixels = {5, 0x12, 0, 5, 0x34, 0x56, 0x70, 0, 0, 0, 2, 0, 1};
-    WriteFileBytes((dir / "rle4.bmp").string(), WriteBmp(rle4));
+    const BmpSpec rle8{.width = 8, .height = 4, .bitCount = 8, .compression = 1, .colorTable = Palette(16),
+                       .pixels = {3, 1, 0, 3, 2, 3, 4, 0, 0, 0, 2, 1, 1, 4, 5, 0, 0, 0, 1}};
+    write("rle8.bmp", rle8);
+    write("rle4.bmp", {.width = 8, .height = 4, .bitCount = 4, .compression = 2, .colorTable = Palette(16),
+                       .pixels = {5, 0x12, 0, 5, 0x34, 0x56, 0x70, 0, 0, 0, 2, 0, 1}});
 
     // Run-length escapes: a delta that skips pixels and rows, an odd
     // absolute run with its pad byte, a run that overruns its row.
-    rle8.pixels = {0, 2, 3, 1, 2, 7, 0, 3, 4, 5, 6, 0, 12, 9, 0, 0, 1, 2, 0, 1};
-    WriteFileBytes((dir / "rle8-escapes.bmp").string(), WriteBmp(rle8));
+    BmpSpec escapes = rle8;
+    escapes.pixels = {0, 2, 3, 1, 2, 7, 0, 3, 4, 5, 6, 0, 12, 9, 0, 0, 1, 2, 0, 1};
+    write("rle8-escapes.bmp", escapes);
 
-    BmpSpec plain32;
-    plain32.width = 3;
-    plain32.height = -2;
-    plain32.bitCount = 32;
-    plain32.pixels = PackRows(3, 2, 32, true, [](int x, int y) { return static_cast<std::uint32_t>(0x80FF2010 * (x + 1) + y); });
-    WriteFileBytes((dir / "plain32-topdown.bmp").string(), WriteBmp(plain32));
-
-    BmpSpec rgb555;
-    rgb555.width = 5;
-    rgb555.height = 2;
-    rgb555.bitCount = 16;
-    rgb555.pixels = PackRows(5, 2, 16, false, [](int x, int y) { return static_cast<std::uint32_t>(0x7C1F >> x | y << 5); });
-    WriteFileBytes((dir / "rgb555.bmp").string(), WriteBmp(rgb555));
+    write("plain32-topdown.bmp",
+          {.width = 3, .height = -2, .bitCount = 32,
+           .pixels = PackRows(3, 2, 32, true, [](int x, int y) { return static_cast<std::uint32_t>(0x80FF2010 * (x + 1) + y); })});
+    write("rgb555.bmp",
+          {.width = 5, .height = 2, .bitCount = 16,
+           .pixels = PackRows(5, 2, 16, false, [](int x, int y) { return static_cast<std::uint32_t>(0x7C1F >> x | y << 5); })});
 
     // A pixel array after a gap, and a short one whose top rows are missing.
-    BmpSpec gap;
-    gap.width = 4;
-    gap.height = 4;
-    gap.gapBeforePixels = 6;
-    gap.pixels = PackRows(4, 2, 24, false, [](int x, int y) { return static_cast<std::uint32_t>(x * 0x102030 + y); });
-    WriteFileBytes((dir / "gap-short.bmp").string(), WriteBmp(gap));
+    write("gap-short.bmp",
+          {.width = 4, .height = 4, .gapBeforePixels = 6,
+           .pixels = PackRows(4, 2, 24, false, [](int x, int y) { return static_cast<std::uint32_t>(x * 0x102030 + y); })});
 
     // A tiny file claiming the largest picture libjpeg encodes.
-    BmpSpec huge;
-    huge.width = 65500;
-    huge.height = 65500;
-    huge.bitCount = 1;
-    huge.colorTable = Palette(2);
-    huge.pixels = {0x55, 0xAA};
-    WriteFileBytes((dir / "huge-claim.bmp").string(), WriteBmp(huge));
+    write("huge-claim.bmp", {.width = 65500, .height = 65500, .bitCount = 1, .colorTable = Palette(2), .pixels = {0x55, 0xAA}});
 }
 
 void WriteIcons(const fs::path& dir)
@@ -153,11 +112,8 @@ void WriteIcons(const fs::path& dir)
 // A small 4 x 4 24-bit bitmap as metafile records carry one.
 Bytes SmallDib()
 {
-    BmpSpec plan;
-    plan.width = 4;
-    plan.height = 4;
-    plan.pixels = PackRows(4, 4, 24, false, [](int x, int y) { return static_cast<std::uint32_t>(x * 0x400000 + y * 0x40); });
-    return PackedDib(plan);
+    return PackedDib({.width = 4, .height = 4,
+                      .pixels = PackRows(4, 4, 24, false, [](int x, int y) { return static_cast<std::uint32_t>(x * 0x400000 + y * 0x40); })});
 }
 
 Bytes Words(std::initializer_list<int> words)

@@ -24,14 +24,6 @@ Rgb Entry(int i)
     return {static_cast<std::uint8_t>(i * 37 + 11), static_cast<std::uint8_t>(255 - i * 23), static_cast<std::uint8_t>(i * 91 + 5)};
 }
 
-std::vector<Rgb> Table(int count)
-{
-    std::vector<Rgb> table;
-    for (int i = 0; i < count; ++i)
-        table.push_back(Entry(i));
-    return table;
-}
-
 int Index(int x, int y, int colours)
 {
     return (x * 5 + y * 3 + x * y) % colours;
@@ -47,17 +39,10 @@ std::uint32_t Packed(const Rgb& c)
     return std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
 }
 
-// A palette picture of the given depth, indexes from Index.
-BmpSpec PaletteLayout(int bitCount, std::uint32_t headerSize = 40)
+// The palette picture's indexes at the given depth, bottom-up rows.
+Bytes IndexRows(int bitCount)
 {
-    BmpSpec layout;
-    layout.width = W;
-    layout.height = H;
-    layout.bitCount = bitCount;
-    layout.headerSize = headerSize;
-    layout.colorTable = Table(1 << bitCount);
-    layout.pixels = PackRows(W, H, bitCount, false, [&](int x, int y) { return static_cast<std::uint32_t>(Index(x, y, 1 << bitCount)); });
-    return layout;
+    return PackRows(W, H, bitCount, false, [bitCount](int x, int y) { return static_cast<std::uint32_t>(Index(x, y, 1 << bitCount)); });
 }
 
 // Run-length data of the palette picture, bottom row first: each row
@@ -99,53 +84,45 @@ std::vector<FormatCase> FormatCases()
     const auto palette = [](int bitCount) {
         return [bitCount](int x, int y) { return Entry(Index(x, y, 1 << bitCount)); };
     };
+    const auto table = [](int bitCount) { return ColorTable(1 << bitCount, Entry); };
     for (int bitCount : {1, 4, 8})
-        cases.push_back({std::to_string(bitCount) + " bpp", WriteBmp(PaletteLayout(bitCount)), palette(bitCount)});
-    for (int bitCount : {4, 8}) {
-        BmpSpec layout = PaletteLayout(bitCount);
-        layout.compression = bitCount == 8 ? BI_RLE8 : BI_RLE4;
-        layout.pixels = RunLengthPixels(bitCount);
-        cases.push_back({"RLE" + std::to_string(bitCount), WriteBmp(layout), palette(bitCount)});
-    }
-    cases.push_back({"8 bpp, OS/2 core header", WriteBmp(PaletteLayout(8, 12)), palette(8)});
+        cases.push_back({std::to_string(bitCount) + " bpp",
+                         WriteBmp({.width = W, .height = H, .bitCount = bitCount, .colorTable = table(bitCount),
+                                   .pixels = IndexRows(bitCount)}),
+                         palette(bitCount)});
+    for (int bitCount : {4, 8})
+        cases.push_back({"RLE" + std::to_string(bitCount),
+                         WriteBmp({.width = W, .height = H, .bitCount = bitCount,
+                                   .compression = bitCount == 8 ? BI_RLE8 : BI_RLE4, .colorTable = table(bitCount),
+                                   .pixels = RunLengthPixels(bitCount)}),
+                         palette(bitCount)});
+    cases.push_back({"8 bpp, OS/2 core header",
+                     WriteBmp({.width = W, .height = H, .bitCount = 8, .headerSize = 12, .colorTable = table(8),
+                               .pixels = IndexRows(8)}),
+                     palette(8)});
 
+    const auto direct24 = [](bool topDown) {
+        return PackRows(W, H, 24, topDown, [](int x, int y) { return Packed(Direct(x, y)); });
+    };
+    for (bool topDown : {false, true})
+        cases.push_back({topDown ? "24 bpp top-down" : "24 bpp bottom-up",
+                         WriteBmp({.width = W, .height = topDown ? -H : H, .pixels = direct24(topDown)}), Direct});
+    cases.push_back({"24 bpp, OS/2 core header", WriteBmp({.width = W, .height = H, .headerSize = 12, .pixels = direct24(false)}),
+                     Direct});
     for (bool topDown : {false, true}) {
-        BmpSpec layout;
-        layout.width = W;
-        layout.height = topDown ? -H : H;
-        layout.pixels = PackRows(W, H, 24, topDown, [](int x, int y) { return Packed(Direct(x, y)); });
-        cases.push_back({topDown ? "24 bpp top-down" : "24 bpp bottom-up", WriteBmp(layout), Direct});
-    }
-    {
-        BmpSpec layout;
-        layout.width = W;
-        layout.height = H;
-        layout.headerSize = 12;
-        layout.pixels = PackRows(W, H, 24, false, [](int x, int y) { return Packed(Direct(x, y)); });
-        cases.push_back({"24 bpp, OS/2 core header", WriteBmp(layout), Direct});
-    }
-    for (bool topDown : {false, true}) {
-        BmpSpec layout;
-        layout.width = W;
-        layout.height = topDown ? -H : H;
-        layout.bitCount = 32;
         // The fourth byte is not part of the colour.
-        layout.pixels = PackRows(W, H, 32, topDown, [](int x, int y) { return 0xA5000000u | Packed(Direct(x, y)); });
-        cases.push_back({topDown ? "32 bpp top-down" : "32 bpp", WriteBmp(layout), Direct});
+        const Bytes pixels = PackRows(W, H, 32, topDown, [](int x, int y) { return 0xA5000000u | Packed(Direct(x, y)); });
+        cases.push_back({topDown ? "32 bpp top-down" : "32 bpp",
+                         WriteBmp({.width = W, .height = topDown ? -H : H, .bitCount = 32, .pixels = pixels}), Direct});
     }
-    {
-        BmpSpec layout;
-        layout.width = W;
-        layout.height = H;
-        layout.bitCount = 32;
-        layout.compression = BI_BITFIELDS;
-        layout.masks = std::array<std::uint32_t, 3>{0x0000FF00, 0xFF000000, 0x000000FF}; // red, green, blue
-        layout.pixels = PackRows(W, H, 32, false, [](int x, int y) {
-            const Rgb c = Direct(x, y);
-            return std::uint32_t{c.r} << 8 | std::uint32_t{c.g} << 24 | c.b | 0x00110000u;
-        });
-        cases.push_back({"32 bpp bit fields", WriteBmp(layout), Direct});
-    }
+    cases.push_back({"32 bpp bit fields",
+                     WriteBmp({.width = W, .height = H, .bitCount = 32, .compression = BI_BITFIELDS,
+                               .masks = {{0x0000FF00, 0xFF000000, 0x000000FF}}, // red, green, blue
+                               .pixels = PackRows(W, H, 32, false, [](int x, int y) {
+                                   const Rgb c = Direct(x, y);
+                                   return std::uint32_t{c.r} << 8 | std::uint32_t{c.g} << 24 | c.b | 0x00110000u;
+                               })}),
+                     Direct});
     return cases;
 }
 
@@ -201,21 +178,15 @@ TEST(ConvertBitmapFile, SixteenBitPicturesMatchWithinTheWidening)
         return Rgb{static_cast<std::uint8_t>(v[0] * 255 / 31), static_cast<std::uint8_t>(v[1] * 255 / 31),
                    static_cast<std::uint8_t>(v[2] * 255 / 31)};
     };
-    BmpSpec rgb555;
-    rgb555.width = W;
-    rgb555.height = H;
-    rgb555.bitCount = 16;
-    rgb555.pixels = PackRows(W, H, 16, false, [&](int x, int y) {
-        const auto v = shown(x, y);
-        return v[0] << 10 | v[1] << 5 | v[2];
-    });
-    BmpSpec rgb565 = rgb555;
-    rgb565.compression = BI_BITFIELDS;
-    rgb565.masks = std::array<std::uint32_t, 3>{0xF800, 0x07E0, 0x001F};
-    rgb565.pixels = PackRows(W, H, 16, false, [&](int x, int y) {
-        const auto v = shown(x, y);
-        return v[0] << 11 | (v[1] << 1) << 5 | v[2]; // six-bit green, its low bit 0
-    });
+    const BmpSpec rgb555{.width = W, .height = H, .bitCount = 16, .pixels = PackRows(W, H, 16, false, [&](int x, int y) {
+                             const auto v = shown(x, y);
+                             return v[0] << 10 | v[1] << 5 | v[2];
+                         })};
+    const BmpSpec rgb565{.width = W, .height = H, .bitCount = 16, .compression = BI_BITFIELDS,
+                         .masks = {{0xF800, 0x07E0, 0x001F}}, .pixels = PackRows(W, H, 16, false, [&](int x, int y) {
+                             const auto v = shown(x, y);
+                             return v[0] << 11 | (v[1] << 1) << 5 | v[2]; // six-bit green, its low bit 0
+                         })};
 
     const DecodedPicture expected = DecodeWithDjpeg(CjpegProgressive(Bmp24ForCjpeg(W, H, widened), 100));
     for (const auto& [name, layout] : {std::pair{"5-5-5", rgb555}, std::pair{"5-6-5 bit fields", rgb565}}) {
@@ -235,14 +206,10 @@ TEST(ConvertBitmapFile, APureRedPictureStaysRedInEveryFormat)
 {
     REQUIRE_PROGRAM(DjpegProgram);
     const auto red = [](int bitCount, int height, std::uint32_t value, std::vector<Rgb> table = {}) {
-        BmpSpec layout;
-        layout.width = 16;
-        layout.height = height;
-        layout.bitCount = bitCount;
-        layout.colorsUsed = static_cast<std::uint32_t>(table.size());
-        layout.colorTable = std::move(table);
-        layout.pixels = PackRows(16, std::abs(height), bitCount, height < 0, [=](int, int) { return value; });
-        return WriteBmp(layout);
+        const auto colorsUsed = static_cast<std::uint32_t>(table.size());
+        return WriteBmp({.width = 16, .height = height, .bitCount = bitCount, .colorTable = std::move(table),
+                         .colorsUsed = colorsUsed,
+                         .pixels = PackRows(16, std::abs(height), bitCount, height < 0, [=](int, int) { return value; })});
     };
     const std::pair<const char*, Bytes> cases[] = {
         {"1 bpp", red(1, 16, 1, {{0, 0, 255}, {255, 0, 0}})},

@@ -24,55 +24,47 @@ constexpr int kSide = 32; // an icon is drawn at 32 x 32, pixel for pixel
 
 struct Layout {
     const char* name;
-    int bitCount;
-    std::uint32_t compression;
-    std::optional<std::array<std::uint32_t, 3>> masks;
-    std::vector<Rgb> colorTable;
+    BmpSpec header; // kSide x kSide, bottom-up, its pixels left out
     std::function<std::uint32_t(int x, int y)> value; // the stored value of pixel (x, y)
 };
 
 std::vector<Rgb> Ramp256()
 {
-    std::vector<Rgb> table;
-    for (int i = 0; i < 256; ++i)
-        table.push_back({std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i * 7)});
-    return table;
+    return ColorTable(256, [](int i) { return Rgb{std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i * 7)}; });
 }
 
 std::vector<Layout> Layouts()
 {
     return {
         // Every 5-bit value in each channel: x in red, y in green, both in blue.
-        {"16 bits, 5-5-5", 16, BI_RGB, std::nullopt, {},
+        {"16 bits, 5-5-5", {.width = kSide, .height = kSide, .bitCount = 16},
          [](int x, int y) { return std::uint32_t(x << 10 | y << 5 | ((x + y) & 31)); }},
-        {"16 bits, 5-6-5 bit fields", 16, BI_BITFIELDS, {{0xF800, 0x07E0, 0x001F}}, {},
+        {"16 bits, 5-6-5 bit fields",
+         {.width = kSide, .height = kSide, .bitCount = 16, .compression = BI_BITFIELDS, .masks = {{0xF800, 0x07E0, 0x001F}}},
          [](int x, int y) { return std::uint32_t(x << 11 | ((x + 2 * y) & 63) << 5 | y); }},
         // Red's mask has a hole at bit 12, green's is 3 bits wide, blue's 7.
-        {"16 bits, masks with holes and odd widths", 16, BI_BITFIELDS, {{0xEC00, 0x0380, 0x007F}}, {},
+        {"16 bits, masks with holes and odd widths",
+         {.width = kSide, .height = kSide, .bitCount = 16, .compression = BI_BITFIELDS, .masks = {{0xEC00, 0x0380, 0x007F}}},
          [](int x, int y) { return std::uint32_t((y * kSide + x) * 2654435761u >> 16); }},
-        {"32 bits, 10-10-10 bit fields", 32, BI_BITFIELDS, {{0x3FF00000, 0x000FFC00, 0x000003FF}}, {},
+        {"32 bits, 10-10-10 bit fields",
+         {.width = kSide, .height = kSide, .bitCount = 32, .compression = BI_BITFIELDS,
+          .masks = {{0x3FF00000, 0x000FFC00, 0x000003FF}}},
          [](int x, int y) { return std::uint32_t((y * kSide + x) * 2654435761u) & 0x3FFFFFFF; }},
-        {"8 bits, colour table", 8, BI_RGB, std::nullopt, Ramp256(),
+        {"8 bits, colour table", {.width = kSide, .height = kSide, .bitCount = 8, .colorTable = Ramp256()},
          [](int x, int y) { return std::uint32_t(y * 8 + x) & 0xFF; }},
     };
 }
 
-BmpSpec Spec(const Layout& layout, int storedHeight)
+Bytes Rows(const Layout& layout)
 {
-    BmpSpec plan;
-    plan.width = kSide;
-    plan.height = storedHeight;
-    plan.bitCount = layout.bitCount;
-    plan.compression = layout.compression;
-    plan.masks = layout.masks;
-    plan.colorTable = layout.colorTable;
-    plan.pixels = PackRows(kSide, kSide, layout.bitCount, false, layout.value);
-    return plan;
+    return PackRows(kSide, kSide, layout.header.bitCount, false, layout.value);
 }
 
 Picture ThroughTheBitmapReader(const Layout& layout)
 {
-    return PixelsOf(LoadBytes(WriteBmp(Spec(layout, kSide))));
+    BmpSpec plan = layout.header;
+    plan.pixels = Rows(layout);
+    return PixelsOf(LoadBytes(WriteBmp(plan)));
 }
 
 Picture Drawn(const RecordingCanvas& canvas)
@@ -88,7 +80,9 @@ Picture Drawn(const RecordingCanvas& canvas)
 // the mask is all 0: every pixel opaque.
 Picture ThroughTheIcon(const Layout& layout)
 {
-    BmpSpec plan = Spec(layout, 2 * kSide);
+    BmpSpec plan = layout.header;
+    plan.height = 2 * kSide;
+    plan.pixels = Rows(layout);
     const Bytes mask = PackRows(kSide, kSide, 1, false, [](int, int) { return 0u; });
     plan.pixels.insert(plan.pixels.end(), mask.begin(), mask.end());
     const Bytes image = PackedDib(plan);
@@ -99,7 +93,7 @@ Picture ThroughTheIcon(const Layout& layout)
     Put16(file, 1);
     file.insert(file.end(), {std::uint8_t(kSide), std::uint8_t(kSide), 0, 0});
     Put16(file, 1);
-    Put16(file, static_cast<std::uint32_t>(layout.bitCount));
+    Put16(file, static_cast<std::uint32_t>(layout.header.bitCount));
     Put32(file, static_cast<std::uint32_t>(image.size()));
     Put32(file, 6 + 16);
     file.insert(file.end(), image.begin(), image.end());
@@ -116,10 +110,8 @@ Picture ThroughTheIcon(const Layout& layout)
 // whose frame is drawn one reference pixel to one pixel.
 Picture ThroughTheMetafile(const Layout& layout)
 {
-    BmpSpec plan = Spec(layout, kSide);
-    const Bytes bits = plan.pixels;
-    plan.pixels.clear();
-    const Bytes header = PackedDib(plan);
+    const Bytes bits = Rows(layout);
+    const Bytes header = PackedDib(layout.header);
 
     Bytes record(16, 0); // the bounds
     for (const int v : {0, 0, 0, 0, kSide, kSide}) // destination and source corners, source size

@@ -48,20 +48,17 @@ constexpr long kRefusalPeakKiB = 256 * 1024;
 
 const std::vector<Rgb> BlackAndWhite{{0, 0, 0}, {255, 255, 255}};
 
+// A tiny file claiming a large picture: two colours below 9 bits, masks
+// for bit fields.
 Bytes Claim(int width, int height, int bitCount, std::uint32_t compression = 0, Bytes pixels = {1, 2, 3, 4, 5, 6})
 {
-    BmpSpec plan;
-    plan.width = width;
-    plan.height = height;
-    plan.bitCount = bitCount;
-    plan.compression = compression;
+    BmpSpec plan{.width = width, .height = height, .bitCount = bitCount, .compression = compression, .pixels = std::move(pixels)};
     if (bitCount <= 8) {
         plan.colorTable = BlackAndWhite;
         plan.colorsUsed = 2;
     }
     if (compression == 3)
         plan.masks = {{0xFF0000, 0xFF00, 0xFF}};
-    plan.pixels = std::move(pixels);
     return WriteBmp(plan);
 }
 
@@ -259,14 +256,7 @@ std::vector<PreviewCase> HostilePreviews()
     EmfHeaderSpec manyHandles;
     manyHandles.handles = 0xFFFF;
 
-    const Bytes hugeDib = PackedDib([] {
-        BmpSpec plan;
-        plan.width = 60000;
-        plan.height = 60000;
-        plan.bitCount = 24;
-        plan.pixels = {1, 2, 3};
-        return plan;
-    }());
+    const Bytes hugeDib = PackedDib({.width = 60000, .height = 60000, .pixels = {1, 2, 3}});
     Bytes stretchDib; // EMR_STRETCHDIBITS: bounds, dest, src, then the bitmap
     for (std::int32_t v : {0, 0, 95, 95, 0, 0, 0, 0, 60000, 60000})
         Put32(stretchDib, static_cast<std::uint32_t>(v));
@@ -367,24 +357,21 @@ Bytes PreviewOf(TBitmap& bitmap)
 // with zero bytes to its full length, wherever it ends.
 TEST(ResourceBounds, AShortFileIsShownAndConvertedAsItsZeroPaddedWhole)
 {
-    const auto layout = [](int width, int height, int bitCount) {
-        BmpSpec spec;
-        spec.width = width;
-        spec.height = height;
-        spec.bitCount = bitCount;
-        if (bitCount <= 8)
-            for (int i = 0; i < (1 << bitCount); ++i)
-                spec.colorTable.push_back({static_cast<std::uint8_t>(i * 37), static_cast<std::uint8_t>(255 - i), 90});
-        spec.pixels = PackRows(width, std::abs(height), bitCount, height < 0, [](int x, int y) {
+    const auto table = [](int bitCount) {
+        return ColorTable(1 << bitCount, [](int i) { return Rgb{static_cast<std::uint8_t>(i * 37), static_cast<std::uint8_t>(255 - i), 90}; });
+    };
+    BmpSpec layouts[] = {
+        {.width = 300, .height = 200, .bitCount = 1, .colorTable = table(1)},
+        {.width = 300, .height = -200, .bitCount = 1, .colorTable = table(1)},
+        {.width = 1000, .height = 50, .bitCount = 1, .colorTable = table(1)},
+        {.width = 37, .height = 500, .bitCount = 1, .colorTable = table(1)},
+        {.width = 250, .height = 130, .bitCount = 24},
+        {.width = 250, .height = -130, .bitCount = 8, .colorTable = table(8)},
+    };
+    for (BmpSpec& spec : layouts) {
+        spec.pixels = PackRows(spec.width, std::abs(spec.height), spec.bitCount, spec.height < 0, [](int x, int y) {
             return static_cast<std::uint32_t>((x * 7 + y * 13) ^ (x * y)) & 0xFFFFFF;
         });
-        return spec;
-    };
-    const BmpSpec layouts[] = {
-        layout(300, 200, 1), layout(300, -200, 1), layout(1000, 50, 1), layout(37, 500, 1), layout(250, 130, 24),
-        layout(250, -130, 8),
-    };
-    for (const BmpSpec& spec : layouts) {
         const Bytes whole = WriteBmp(spec);
         const std::size_t pixelStart = whole.size() - spec.pixels.size();
         for (const double kept : {0.0, 0.013, 0.31, 0.5, 0.77, 0.97}) {

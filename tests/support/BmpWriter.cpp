@@ -70,10 +70,32 @@ Bytes WriteBmp(const BmpSpec& plan)
     return out;
 }
 
+std::vector<Rgb> ColorTable(int count, const std::function<Rgb(int)>& entry)
+{
+    std::vector<Rgb> table;
+    for (int i = 0; i < count; ++i)
+        table.push_back(entry(i));
+    return table;
+}
+
+namespace {
+
+std::size_t Stride(int width, int bitCount)
+{
+    return ((static_cast<std::size_t>(width) * static_cast<std::size_t>(bitCount) + 31) / 32) * 4;
+}
+
+} // namespace
+
+Bytes FilledRows(int width, int height, int bitCount, std::uint8_t value)
+{
+    return Bytes(Stride(width, bitCount) * static_cast<std::size_t>(std::abs(height)), value);
+}
+
 Bytes PackRows(int width, int height, int bitCount, bool topDown,
                const std::function<std::uint32_t(int, int)>& value)
 {
-    const std::size_t stride = ((static_cast<std::size_t>(width) * bitCount + 31) / 32) * 4;
+    const std::size_t stride = Stride(width, bitCount);
     const int rows = std::abs(height);
     Bytes out(stride * rows, 0);
     for (int y = 0; y < rows; ++y) {
@@ -111,14 +133,10 @@ Bytes PackRows(int width, int height, int bitCount, bool topDown,
 
 Bytes Bmp24(int width, int height, const std::function<Rgb(int, int)>& pixel)
 {
-    BmpSpec plan;
-    plan.width = width;
-    plan.height = height;
-    plan.pixels = PackRows(width, height, 24, false, [&](int x, int y) {
-        const Rgb c = pixel(x, y);
-        return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
-    });
-    return WriteBmp(plan);
+    return WriteBmp({.width = width, .height = height, .pixels = PackRows(width, height, 24, false, [&](int x, int y) {
+                         const Rgb c = pixel(x, y);
+                         return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+                     })});
 }
 
 } // namespace ruvelt::test

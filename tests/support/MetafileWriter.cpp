@@ -136,6 +136,14 @@ Bytes PackedDib(const BmpSpec& plan)
     return Bytes(file.begin() + 14, file.end());
 }
 
+Bytes Dib2x2()
+{
+    return PackedDib({.width = 2, .height = 2, .pixels = PackRows(2, 2, 24, false, [](int x, int y) {
+                          static const std::uint32_t colours[2][2] = {{0xFF0000, 0x00FF00}, {0x0000FF, 0xFFFFFF}};
+                          return colours[y][x];
+                      })});
+}
+
 void PutFloat(Bytes& out, float value)
 {
     Put32(out, std::bit_cast<std::uint32_t>(value));

@@ -70,6 +70,8 @@ private:
 
 // A bitmap without its 14-byte file header, as metafile records carry one.
 Bytes PackedDib(const BmpSpec& plan);
+// A packed 2 x 2 24-bit bitmap: red, green on top; blue, white below (stored bottom-up).
+Bytes Dib2x2();
 void PutFloat(Bytes& out, float value);
 void PutUtf16(Bytes& out, const std::u16string& text);
 

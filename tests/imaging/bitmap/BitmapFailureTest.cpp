@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <climits>
 #include <functional>
 #include <string>
@@ -41,21 +43,21 @@ struct FailureCase {
     Kind kind;
 };
 
-BmpSpec Plan(int width, int height, int bitCount, std::uint32_t compression = BI_RGB)
+// The faults are made in small pictures of 4 x 2 pixels, every pixel byte
+// 0x11 and every entry of a full colour table grey 9.
+std::vector<Rgb> GreyTable(int bitCount)
 {
-    BmpSpec plan;
-    plan.width = width;
-    plan.height = height;
-    plan.bitCount = bitCount;
-    plan.compression = compression;
-    if (bitCount <= 8 && bitCount > 0)
-        plan.colorTable.resize(std::size_t(1) << bitCount, Rgb{9, 9, 9});
-    // Pixels for the small pictures; the huge ones go without.
-    const int rows = height < 0 ? (height == INT_MIN ? 0 : -height) : height;
-    if (width > 0 && width < 1024 && rows < 1024)
-        plan.pixels.resize(std::size_t((width * std::max(bitCount, 1) + 31) / 32 * 4 * rows), 0x11);
-    return plan;
+    if (bitCount < 1 || bitCount > 8)
+        return {};
+    return std::vector<Rgb>(std::size_t(1) << bitCount, Rgb{9, 9, 9});
 }
+
+Bytes SmallRows(int height, int bitCount)
+{
+    return FilledRows(4, height, std::max(bitCount, 1), 0x11);
+}
+
+const std::array<std::uint32_t, 3> kMasks565{0xF800, 0x07E0, 0x001F};
 
 Bytes Cut(Bytes bytes, std::size_t size)
 {
@@ -70,31 +72,30 @@ Bytes Patched(Bytes bytes, std::size_t at, std::initializer_list<std::uint8_t> v
     return bytes;
 }
 
-Bytes WithMasks(BmpSpec plan)
-{
-    plan.masks = {{0xF800, 0x07E0, 0x001F}};
-    return WriteBmp(plan);
-}
-
 std::vector<FailureCase> FailureCases()
 {
-    const Bytes good = WriteBmp(Plan(4, 2, 24));
+    const BmpSpec plain{.width = 4, .height = 2, .pixels = SmallRows(2, 24)};
+    const BmpSpec indexed{.width = 4, .height = 2, .bitCount = 8, .colorTable = GreyTable(8), .pixels = SmallRows(2, 8)};
+    const BmpSpec fields{.width = 4, .height = 2, .bitCount = 16, .compression = BI_BITFIELDS, .pixels = SmallRows(2, 16)};
+    const Bytes good = WriteBmp(plain);
     Bytes jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 0x01, 0x01, 0x00,
                   0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0xFF, 0xDB, 0x00, 0x43, 0x00};
     jpeg.resize(200, 0x10);
 
-    BmpSpec planes2 = Plan(4, 2, 24);
+    BmpSpec planes2 = plain;
     planes2.planes = 2;
-    BmpSpec planes0 = Plan(4, 2, 24);
+    BmpSpec planes0 = plain;
     planes0.planes = 0;
-    BmpSpec os2 = Plan(4, 2, 8);
+    BmpSpec os2 = indexed;
     os2.headerSize = 12;
-    BmpSpec v5 = Plan(4, 2, 24);
+    BmpSpec v5 = plain;
     v5.headerSize = 124;
-    BmpSpec manyColors = Plan(4, 2, 8);
+    BmpSpec manyColors = indexed;
     manyColors.colorsUsed = 1000; // the file holds 100 entries, the reader takes 256
     manyColors.colorTable.resize(100);
     manyColors.pixels.clear();
+    BmpSpec fields565 = fields;
+    fields565.masks = kMasks565;
 
     std::vector<FailureCase> cases = {
         {"file of 10 bytes", Cut(good, 10), Kind::Read},
@@ -111,8 +112,8 @@ std::vector<FailureCase> FailureCases()
         {"header size past the end of the file", Patched(good, 14, {0xFF, 0xFF, 0xFF, 0x7F}), Kind::Read},
         {"planes 2", WriteBmp(planes2), Kind::Invalid},
         {"planes 0", WriteBmp(planes0), Kind::Invalid},
-        {"file ends within the masks", Cut(WithMasks(Plan(4, 2, 16, BI_BITFIELDS)), 14 + 40 + 5), Kind::Read},
-        {"file ends within the colour table", Cut(WriteBmp(Plan(4, 2, 8)), 14 + 40 + 4 * 100 + 2), Kind::Read},
+        {"file ends within the masks", Cut(WriteBmp(fields565), 14 + 40 + 5), Kind::Read},
+        {"file ends within the colour table", Cut(WriteBmp(indexed), 14 + 40 + 4 * 100 + 2), Kind::Read},
         {"file ends within a 3-byte colour table", Cut(WriteBmp(os2), 14 + 12 + 3 * 100 + 1), Kind::Read},
         {"file ends before 256 of 1000 colours", WriteBmp(manyColors), Kind::Read},
     };
@@ -141,10 +142,13 @@ std::vector<FailureCase> FailureCases()
         {"64 bits", 64, BI_RGB},
     };
     for (const Combo& c : combos)
-        cases.push_back({c.name, WithMasks(Plan(4, c.height, c.bits, c.compression)), Kind::Invalid});
+        cases.push_back({c.name,
+                         WriteBmp({.width = 4, .height = c.height, .bitCount = c.bits, .compression = c.compression,
+                                   .colorTable = GreyTable(c.bits), .masks = kMasks565, .pixels = SmallRows(c.height, c.bits)}),
+                         Kind::Invalid});
 
     // Bit fields whose masks are neither after the header nor wholly in it.
-    BmpSpec between = Plan(4, 2, 16, BI_BITFIELDS);
+    BmpSpec between = fields;
     between.headerSize = 44;
     cases.push_back({"bit fields with a 44-byte header", WriteBmp(between), Kind::Invalid});
 
@@ -154,20 +158,19 @@ std::vector<FailureCase> FailureCases()
     } sizes[] = {
         {"width 0", 0, 2}, {"width -4", -4, 2}, {"height 0", 4, 0}, {"height INT_MIN", 4, INT_MIN},
     };
-    for (const Size& s : sizes)
-        cases.push_back({s.name, WriteBmp(Plan(s.width, s.height, 24)), Kind::Invalid});
+    for (const Size& s : sizes) // sizes with no pixels to give
+        cases.push_back({s.name, WriteBmp({.width = s.width, .height = s.height}), Kind::Invalid});
 
-    BmpSpec intoHeader = Plan(4, 2, 24);
+    BmpSpec intoHeader = plain;
     intoHeader.pixelOffset = 30;
     cases.push_back({"pixel offset inside the info header", WriteBmp(intoHeader), Kind::Invalid});
-    BmpSpec intoMasks = Plan(4, 2, 16, BI_BITFIELDS);
-    intoMasks.masks = {{0xF800, 0x07E0, 0x001F}};
+    BmpSpec intoMasks = fields565;
     intoMasks.pixelOffset = 14 + 40 + 8;
     cases.push_back({"pixel offset inside the masks", WriteBmp(intoMasks), Kind::Invalid});
 
     // More than the address space: the size is computed without wrapping,
     // and a store that cannot be made is a picture the system refuses.
-    cases.push_back({"2147483647 x 2147483647 at 32 bits", WriteBmp(Plan(INT_MAX, INT_MAX, 32)), Kind::Invalid});
+    cases.push_back({"2147483647 x 2147483647 at 32 bits", WriteBmp({.width = INT_MAX, .height = INT_MAX, .bitCount = 32}), Kind::Invalid});
     return cases;
 }
 

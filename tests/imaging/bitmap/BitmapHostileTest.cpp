@@ -41,26 +41,7 @@ Rgb Color(int i)
     return {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i ^ 0x5A)};
 }
 
-std::vector<Rgb> Table(int count)
-{
-    std::vector<Rgb> table;
-    for (int i = 0; i < count; ++i)
-        table.push_back(Color(i));
-    return table;
-}
-
-BmpSpec Rle8(int width, int height, Bytes data)
-{
-    BmpSpec plan;
-    plan.width = width;
-    plan.height = height;
-    plan.bitCount = 8;
-    plan.compression = BI_RLE8;
-    plan.colorTable = Table(4);
-    plan.colorsUsed = 4;
-    plan.pixels = std::move(data);
-    return plan;
-}
+const std::vector<Rgb> kTable = ColorTable(4, Color);
 
 // The picture as colour-table indexes, top row first, -1 for black.
 Picture Expect(const std::vector<std::vector<int>>& indexes)
@@ -94,12 +75,7 @@ TEST(BitmapHostile, HugeClaimsInTinyFilesCostNoMemory)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " x " + std::to_string(c.bitCount));
-        BmpSpec plan;
-        plan.width = c.width;
-        plan.height = c.height;
-        plan.bitCount = c.bitCount;
-        plan.pixels = {10, 20, 30, 40, 50, 60};
-        const Bytes file = WriteBmp(plan);
+        const Bytes file = WriteBmp({.width = c.width, .height = c.height, .bitCount = c.bitCount, .pixels = {10, 20, 30, 40, 50, 60}});
         ASSERT_LE(file.size(), 60u);
 
         const long before = ResidentKiB();
@@ -130,14 +106,9 @@ TEST(BitmapHostile, ColorsUsedAbove256AreCutTo256)
 {
     for (std::uint32_t colorsUsed : {257u, 300u, 400000000u}) {
         SCOPED_TRACE(colorsUsed);
-        BmpSpec plan;
-        plan.width = 3;
-        plan.height = 1;
-        plan.bitCount = 8;
-        plan.colorsUsed = colorsUsed;
-        plan.colorTable = Table(256);
+        BmpSpec plan{.width = 3, .height = 1, .bitCount = 8, .colorTable = ColorTable(256, Color), .colorsUsed = colorsUsed,
+                     .pixels = {0, 128, 255, 0}};
         plan.colorTable.resize(std::min<std::uint32_t>(colorsUsed, 300), Rgb{1, 1, 1});
-        plan.pixels = {0, 128, 255, 0};
         const TBitmap bitmap = LoadBytes(WriteBmp(plan));
         EXPECT_EQ(bitmap.ColorTable().size(), 256u);
         EXPECT_EQ(RowOf(bitmap, 0), (std::vector<Rgb>{Color(0), Color(128), Color(255)}));
@@ -149,24 +120,14 @@ TEST(BitmapHostile, ColorsUsedAbove256AreCutTo256)
 // the file leaves every pixel zero.
 TEST(BitmapHostile, PixelOffsetIsTakenAsAnAbsolutePosition)
 {
-    BmpSpec inside;
-    inside.width = 4;
-    inside.height = 1;
-    inside.bitCount = 8;
-    inside.colorTable = Table(256);
-    inside.pixelOffset = 14 + 40 + 4 * 200;
+    const BmpSpec inside{.width = 4, .height = 1, .bitCount = 8, .colorTable = ColorTable(256, Color),
+                         .pixelOffset = 14 + 40 + 4 * 200};
     const Bytes file = WriteBmp(inside);
     const std::size_t at = *inside.pixelOffset;
     const std::vector<Rgb> expected = {Color(file[at]), Color(file[at + 1]), Color(file[at + 2]), Color(file[at + 3])};
     EXPECT_EQ(RowOf(LoadBytes(file), 0), expected);
 
-    BmpSpec past;
-    past.width = 2;
-    past.height = 2;
-    past.bitCount = 24;
-    past.pixels = Bytes(16, 0x77);
-    past.pixelOffset = 10000;
-    const TBitmap bitmap = LoadBytes(WriteBmp(past));
+    const TBitmap bitmap = LoadBytes(WriteBmp({.width = 2, .height = 2, .pixelOffset = 10000, .pixels = Bytes(16, 0x77)}));
     EXPECT_EQ(PixelsOf(bitmap), (Picture{{Black, Black}, {Black, Black}}));
 }
 
@@ -175,14 +136,10 @@ TEST(BitmapHostile, ImageSizeFieldOnlyCapsTheRead)
 {
     const auto pixel = [](int x, int y) { return Rgb{std::uint8_t(x + 1), std::uint8_t(y + 1), 9}; };
     const Picture full = {{pixel(0, 0), pixel(1, 0)}, {pixel(0, 1), pixel(1, 1)}};
-    BmpSpec plan;
-    plan.width = 2;
-    plan.height = 2;
-    plan.pixels = PackRows(2, 2, 24, false, [&](int x, int y) {
-        const Rgb c = pixel(x, y);
-        return std::uint32_t(c.r) << 16 | std::uint32_t(c.g) << 8 | c.b;
-    });
-    plan.imageSize = 0xFFFFFFFF;
+    BmpSpec plan{.width = 2, .height = 2, .imageSize = 0xFFFFFFFF, .pixels = PackRows(2, 2, 24, false, [&](int x, int y) {
+                     const Rgb c = pixel(x, y);
+                     return std::uint32_t(c.r) << 16 | std::uint32_t(c.g) << 8 | c.b;
+                 })};
     EXPECT_EQ(PixelsOf(LoadBytes(WriteBmp(plan))), full);
 
     plan.imageSize = 8; // one row: the bottom one
@@ -196,38 +153,40 @@ TEST(BitmapHostile, RunLengthOutsideThePictureIsClipped)
 {
     struct Case {
         const char* name;
-        BmpSpec plan;
+        int width, height;
+        Bytes runs;
         std::vector<std::vector<int>> picture;
     } cases[] = {
-        {"delta past the top", Rle8(4, 2, {1, 1, 0, 2, 255, 255, 4, 2, 0, 0, 4, 3}),
+        {"delta past the top", 4, 2, {1, 1, 0, 2, 255, 255, 4, 2, 0, 0, 4, 3},
          {{-1, -1, -1, -1}, {1, -1, -1, -1}}},
-        {"delta past the right edge", Rle8(3, 2, {0, 2, 200, 0, 2, 1, 0, 0, 3, 2}), {{2, 2, 2}, {-1, -1, -1}}},
-        {"run longer than the line", Rle8(3, 2, {255, 1, 0, 0, 3, 2}), {{2, 2, 2}, {1, 1, 1}}},
-        {"lines without end of line", Rle8(3, 2, {2, 1, 2, 2, 1, 3, 0, 0, 3, 3}), {{3, 3, 3}, {1, 1, 2}}},
-        {"absolute run past the edge and the data", Rle8(2, 1, {0, 200, 1, 2, 3}), {{1, 2}}},
-        {"end of line past the top", Rle8(2, 1, {2, 1, 0, 0, 0, 0, 2, 2}), {{1, 1}}},
-        {"delta cut short", Rle8(2, 1, {1, 3, 0, 2, 1}), {{3, -1}}},
-        {"data ending after one byte", Rle8(2, 1, {2}), {{-1, -1}}},
+        {"delta past the right edge", 3, 2, {0, 2, 200, 0, 2, 1, 0, 0, 3, 2}, {{2, 2, 2}, {-1, -1, -1}}},
+        {"run longer than the line", 3, 2, {255, 1, 0, 0, 3, 2}, {{2, 2, 2}, {1, 1, 1}}},
+        {"lines without end of line", 3, 2, {2, 1, 2, 2, 1, 3, 0, 0, 3, 3}, {{3, 3, 3}, {1, 1, 2}}},
+        {"absolute run past the edge and the data", 2, 1, {0, 200, 1, 2, 3}, {{1, 2}}},
+        {"end of line past the top", 2, 1, {2, 1, 0, 0, 0, 0, 2, 2}, {{1, 1}}},
+        {"delta cut short", 2, 1, {1, 3, 0, 2, 1}, {{3, -1}}},
+        {"data ending after one byte", 2, 1, {2}, {{-1, -1}}},
         // Compressed data can be longer than the decoded store: 40 bytes of
         // deltas for a picture of 4 bytes a row.
         {"data longer than the store",
-         Rle8(4, 1, {0, 2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0,
-                     0, 2, 0, 0, 0, 2, 0, 0, 4, 1}),
+         4, 1, {0, 2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0,
+                0, 2, 0, 0, 0, 2, 0, 0, 4, 1},
          {{1, 1, 1, 1}}},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(PixelsOf(LoadBytes(WriteBmp(c.plan))), Expect(c.picture));
+        const BmpSpec plan{.width = c.width, .height = c.height, .bitCount = 8, .compression = BI_RLE8,
+                           .colorTable = kTable, .colorsUsed = 4, .pixels = c.runs};
+        EXPECT_EQ(PixelsOf(LoadBytes(WriteBmp(plan))), Expect(c.picture));
     }
 
-    BmpSpec rle4 = Rle8(4, 2, {0, 2, 200, 0, 2, 0x11, 0, 0, 4, 0x23, 0, 9, 0x12, 0x31, 0x23, 0x12, 0x31});
-    rle4.bitCount = 4;
-    rle4.compression = BI_RLE4;
+    const BmpSpec rle4{.width = 4, .height = 2, .bitCount = 4, .compression = BI_RLE4, .colorTable = kTable, .colorsUsed = 4,
+                       .pixels = {0, 2, 200, 0, 2, 0x11, 0, 0, 4, 0x23, 0, 9, 0x12, 0x31, 0x23, 0x12, 0x31}};
     EXPECT_EQ(PixelsOf(LoadBytes(WriteBmp(rle4))), Expect({{2, 3, 2, 3}, {-1, -1, -1, -1}}));
 
     // An image size beyond the end of the file reads what the file has.
-    BmpSpec longer = Rle8(2, 1, {2, 1, 0, 1});
-    longer.imageSize = 1u << 30;
+    const BmpSpec longer{.width = 2, .height = 1, .bitCount = 8, .compression = BI_RLE8, .colorTable = kTable, .colorsUsed = 4,
+                         .imageSize = 1u << 30, .pixels = {2, 1, 0, 1}};
     EXPECT_EQ(PixelsOf(LoadBytes(WriteBmp(longer))), Expect({{1, 1}}));
 }
 
@@ -253,13 +212,8 @@ TEST(BitmapHostile, OddMasksNeitherLoopNorOverrun)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        BmpSpec plan;
-        plan.width = 1;
-        plan.height = 1;
-        plan.bitCount = c.bitCount;
-        plan.compression = BI_BITFIELDS;
-        plan.masks = c.masks;
-        plan.pixels = PackRows(1, 1, c.bitCount, false, [&](int, int) { return c.value; });
+        const BmpSpec plan{.bitCount = c.bitCount, .compression = BI_BITFIELDS, .masks = c.masks,
+                           .pixels = PackRows(1, 1, c.bitCount, false, [&](int, int) { return c.value; })};
         EXPECT_EQ(RowOf(LoadBytes(WriteBmp(plan)), 0), std::vector<Rgb>{c.expected});
     }
 }

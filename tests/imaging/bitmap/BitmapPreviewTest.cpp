@@ -65,13 +65,8 @@ Rgb Position(int x, int y)
 // The two-colour picture: value(x, y) is the index, rows top first.
 Bytes OneBit(int width, int height, Rgb zero, Rgb one, const std::function<bool(int, int)>& value)
 {
-    BmpSpec plan;
-    plan.width = width;
-    plan.height = height;
-    plan.bitCount = 1;
-    plan.colorTable = {zero, one};
-    plan.pixels = PackRows(width, height, 1, false, [&](int x, int y) { return value(x, y) ? 1u : 0u; });
-    return WriteBmp(plan);
+    return WriteBmp({.width = width, .height = height, .bitCount = 1, .colorTable = {zero, one},
+                     .pixels = PackRows(width, height, 1, false, [&](int x, int y) { return value(x, y) ? 1u : 0u; })});
 }
 
 } // namespace
@@ -130,33 +125,22 @@ TEST(BitmapPreview, EnlargesIntoBlocks)
 TEST(BitmapPreview, SamplesEveryLayoutLikeItsRows)
 {
     const auto value = [](int x, int y) { return std::uint32_t((x * 7 + y * 3) % 16); };
+    const std::vector<Rgb> table16 =
+        ColorTable(16, [](int i) { return Rgb{std::uint8_t(i * 16), std::uint8_t(200 - i * 9), std::uint8_t(i * i)}; });
     std::vector<std::pair<std::string, Bytes>> files;
     for (int bits : {4, 8, 16, 24, 32}) {
         for (bool topDown : {false, true}) {
-            BmpSpec plan;
-            plan.width = 9;
-            plan.height = topDown ? -5 : 5;
-            plan.bitCount = bits;
-            if (bits <= 8) {
-                for (int i = 0; i < 16; ++i)
-                    plan.colorTable.push_back({std::uint8_t(i * 16), std::uint8_t(200 - i * 9), std::uint8_t(i * i)});
-                plan.colorsUsed = 16;
-            }
-            plan.pixels = PackRows(9, 5, bits, topDown, [&](int x, int y) {
-                return bits <= 8 ? value(x, y) : value(x, y) * 0x0F0B07u;
-            });
+            const bool indexed = bits <= 8;
+            const BmpSpec plan{
+                .width = 9, .height = topDown ? -5 : 5, .bitCount = bits,
+                .colorTable = indexed ? table16 : std::vector<Rgb>{}, .colorsUsed = indexed ? 16u : 0u,
+                .pixels = PackRows(9, 5, bits, topDown, [&](int x, int y) { return indexed ? value(x, y) : value(x, y) * 0x0F0B07u; })};
             files.push_back({std::to_string(bits) + (topDown ? "-bit top-down" : "-bit bottom-up"), WriteBmp(plan)});
         }
     }
-    BmpSpec rle;
-    rle.width = 9;
-    rle.height = 2;
-    rle.bitCount = 8;
-    rle.compression = BI_RLE8;
-    rle.colorTable = {{1, 2, 3}, {200, 100, 50}};
-    rle.colorsUsed = 2;
-    rle.pixels = {4, 1, 0, 0, 0, 3, 1, 0, 1, 0, 0, 1};
-    files.push_back({"RLE8", WriteBmp(rle)});
+    files.push_back({"RLE8", WriteBmp({.width = 9, .height = 2, .bitCount = 8, .compression = BI_RLE8,
+                                       .colorTable = {{1, 2, 3}, {200, 100, 50}}, .colorsUsed = 2,
+                                       .pixels = {4, 1, 0, 0, 0, 3, 1, 0, 1, 0, 0, 1}})});
 
     for (const auto& [name, file] : files) {
         SCOPED_TRACE(name);
@@ -170,11 +154,9 @@ TEST(BitmapPreview, SamplesEveryLayoutLikeItsRows)
                     << x << ", " << y;
     }
 
-    BmpSpec down;
-    down.width = 3;
-    down.height = -2;
-    down.pixels = PackRows(3, 2, 24, true, [](int x, int y) { return std::uint32_t(x * 80 + y * 0x10000); });
-    TBitmap upright = LoadBytes(WriteBmp(down));
+    TBitmap upright = LoadBytes(WriteBmp({.width = 3, .height = -2, .pixels = PackRows(3, 2, 24, true, [](int x, int y) {
+                                              return std::uint32_t(x * 80 + y * 0x10000);
+                                          })}));
     const TPixelImage image = DrawOnce(upright, {0, 0, 3, 2});
     EXPECT_EQ(PixelAt(image, 2, 0), (Rgb{0, 0, 160}));
     EXPECT_EQ(PixelAt(image, 2, 1), (Rgb{1, 0, 160}));

@@ -25,14 +25,6 @@ Rgb EntryColor(int i)
             static_cast<std::uint8_t>(i * 91 + 5)};
 }
 
-std::vector<Rgb> ColorTable(int count)
-{
-    std::vector<Rgb> table;
-    for (int i = 0; i < count; ++i)
-        table.push_back(EntryColor(i));
-    return table;
-}
-
 std::uint8_t Widen5(unsigned v)
 {
     return static_cast<std::uint8_t>(v << 3 | v >> 2);
@@ -76,15 +68,6 @@ void AddBothOrders(std::vector<ReaderCase>& cases, const std::string& name, BmpS
     }
 }
 
-BmpSpec Plan(int width, int height, int bitCount)
-{
-    BmpSpec plan;
-    plan.width = width;
-    plan.height = height;
-    plan.bitCount = bitCount;
-    return plan;
-}
-
 void AddIndexedCases(std::vector<ReaderCase>& cases)
 {
     struct Depth {
@@ -96,40 +79,34 @@ void AddIndexedCases(std::vector<ReaderCase>& cases)
         {8, 5, 4, [](int x, int y) { return std::uint32_t((x * 41 + y * 17) % 256); }},
     };
     for (const Depth& d : depths) {
-        BmpSpec plan = Plan(d.width, d.height, d.bits);
-        plan.colorTable = ColorTable(1 << d.bits);
+        const BmpSpec plan{.width = d.width, .height = d.height, .bitCount = d.bits,
+                           .colorTable = ColorTable(1 << d.bits, EntryColor)};
         AddBothOrders(cases, std::to_string(d.bits) + "-bit", plan, d.index,
                       [index = d.index](int x, int y) { return EntryColor(int(index(x, y))); });
     }
 
-    BmpSpec os2 = Plan(5, 3, 8);
-    os2.headerSize = 12;
-    os2.colorTable = ColorTable(256);
-    os2.pixels = PackRows(5, 3, 8, false, [](int x, int y) { return std::uint32_t(x * 50 + y); });
+    const BmpSpec os2{.width = 5, .height = 3, .bitCount = 8, .headerSize = 12, .colorTable = ColorTable(256, EntryColor),
+                      .pixels = PackRows(5, 3, 8, false, [](int x, int y) { return std::uint32_t(x * 50 + y); })};
     cases.push_back({"OS/2 8-bit with 3-byte entries", WriteBmp(os2), 5, 3,
                      [](int x, int y) { return EntryColor(x * 50 + y); }, 8});
 
-    BmpSpec gap = Plan(3, 2, 8);
-    gap.colorTable = ColorTable(256);
-    gap.gapBeforePixels = 6;
-    gap.pixels = PackRows(3, 2, 8, false, [](int x, int y) { return std::uint32_t(x + 3 * y); });
+    const BmpSpec gap{.width = 3, .height = 2, .bitCount = 8, .colorTable = ColorTable(256, EntryColor), .gapBeforePixels = 6,
+                      .pixels = PackRows(3, 2, 8, false, [](int x, int y) { return std::uint32_t(x + 3 * y); })};
     cases.push_back({"gap between colour table and pixels", WriteBmp(gap), 3, 2,
                      [](int x, int y) { return EntryColor(x + 3 * y); }, 8});
 
     // Indexes past the entries that the table holds come out black.
-    BmpSpec few = Plan(8, 1, 8);
-    few.colorTable = ColorTable(4);
-    few.colorsUsed = 4;
-    few.pixels = PackRows(8, 1, 8, false, [](int x, int) { return std::uint32_t(x); });
+    const BmpSpec few{.width = 8, .height = 1, .bitCount = 8, .colorTable = ColorTable(4, EntryColor), .colorsUsed = 4,
+                      .pixels = PackRows(8, 1, 8, false, [](int x, int) { return std::uint32_t(x); })};
     cases.push_back({"indexes past a 4-entry table", WriteBmp(few), 8, 1,
                      [](int x, int) { return x < 4 ? EntryColor(x) : Black; }, 8});
 }
 
 void AddDirectCases(std::vector<ReaderCase>& cases)
 {
-    AddBothOrders(cases, "24-bit", Plan(5, 3, 24), [](int x, int y) { return Packed(Direct(x, y)); }, Direct);
+    AddBothOrders(cases, "24-bit", {.width = 5, .height = 3, .bitCount = 24}, [](int x, int y) { return Packed(Direct(x, y)); }, Direct);
     AddBothOrders(
-        cases, "32-bit, fourth byte ignored", Plan(3, 3, 32),
+        cases, "32-bit, fourth byte ignored", {.width = 3, .height = 3, .bitCount = 32},
         [](int x, int y) { return 0xAB000000u | Packed(Direct(x, y)); }, Direct);
 
     // Bit 15 of a 5-5-5 pixel is unused.
@@ -137,16 +114,14 @@ void AddDirectCases(std::vector<ReaderCase>& cases)
     auto g5 = [](int x, int y) { return unsigned(x * 3 + y * 5) & 31; };
     auto b5 = [](int x, int y) { return unsigned(x + y * 11) & 31; };
     AddBothOrders(
-        cases, "16-bit 5-5-5", Plan(5, 3, 16),
+        cases, "16-bit 5-5-5", {.width = 5, .height = 3, .bitCount = 16},
         [=](int x, int y) { return (x & 1) << 15 | r5(x, y) << 10 | g5(x, y) << 5 | b5(x, y); },
         [=](int x, int y) { return Rgb{Widen5(r5(x, y)), Widen5(g5(x, y)), Widen5(b5(x, y))}; });
 
     auto g6 = [](int x, int y) { return unsigned(x * 13 + y * 9) & 63; };
     auto value565 = [=](int x, int y) { return r5(x, y) << 11 | g6(x, y) << 5 | b5(x, y); };
     auto expected565 = [=](int x, int y) { return Rgb{Widen5(r5(x, y)), Widen6(g6(x, y)), Widen5(b5(x, y))}; };
-    BmpSpec after = Plan(5, 3, 16);
-    after.compression = BI_BITFIELDS;
-    after.masks = {{0xF800, 0x07E0, 0x001F}};
+    const BmpSpec after{.width = 5, .height = 3, .bitCount = 16, .compression = BI_BITFIELDS, .masks = {{0xF800, 0x07E0, 0x001F}}};
     AddBothOrders(cases, "16-bit 5-6-5, masks after a 40-byte header", after, value565, expected565);
 
     // The 12 bytes after a 124-byte header are not masks: here they are 0xEE,
@@ -160,9 +135,8 @@ void AddDirectCases(std::vector<ReaderCase>& cases)
     auto r10 = [](int x, int y) { return unsigned(x * 300 + y * 7) & 1023; };
     auto g10 = [](int x, int y) { return unsigned(x * 5 + y * 400) & 1023; };
     auto b10 = [](int x, int y) { return unsigned(x * 77 + y * 123) & 1023; };
-    BmpSpec wide = Plan(4, 3, 32);
-    wide.compression = BI_BITFIELDS;
-    wide.masks = {{0x3FF00000, 0x000FFC00, 0x000003FF}};
+    const BmpSpec wide{.width = 4, .height = 3, .bitCount = 32, .compression = BI_BITFIELDS,
+                       .masks = {{0x3FF00000, 0x000FFC00, 0x000003FF}}};
     AddBothOrders(
         cases, "32-bit 10-10-10 bit fields", wide,
         [=](int x, int y) { return r10(x, y) << 20 | g10(x, y) << 10 | b10(x, y); },
@@ -170,17 +144,15 @@ void AddDirectCases(std::vector<ReaderCase>& cases)
             return Rgb{std::uint8_t(r10(x, y) >> 2), std::uint8_t(g10(x, y) >> 2), std::uint8_t(b10(x, y) >> 2)};
         });
 
-    BmpSpec v4 = Plan(3, 2, 32);
-    v4.headerSize = 108;
-    v4.compression = BI_BITFIELDS;
-    v4.masks = {{0x00FF0000, 0x0000FF00, 0x000000FF}};
+    const BmpSpec v4{.width = 3, .height = 2, .bitCount = 32, .compression = BI_BITFIELDS, .headerSize = 108,
+                     .masks = {{0x00FF0000, 0x0000FF00, 0x000000FF}}};
     AddBothOrders(
         cases, "32-bit bit fields in a 108-byte header", v4,
         [](int x, int y) { return 0x55000000u | Packed(Direct(x, y)); }, Direct);
 
     // The file holds the bottom half of the rows; the top half stays black.
-    BmpSpec shortFile = Plan(4, 6, 24);
-    shortFile.pixels = PackRows(4, 6, 24, false, [](int x, int y) { return Packed(Direct(x, y)); });
+    BmpSpec shortFile{.width = 4, .height = 6,
+                      .pixels = PackRows(4, 6, 24, false, [](int x, int y) { return Packed(Direct(x, y)); })};
     shortFile.pixels.resize(shortFile.pixels.size() / 2);
     cases.push_back({"24-bit bottom-up missing its second half", WriteBmp(shortFile), 4, 6,
                      [](int x, int y) { return y < 3 ? Black : Direct(x, y); }, 24});
@@ -238,11 +210,9 @@ void AddRunLengthCases(std::vector<ReaderCase>& cases)
         {"RLE4", 4, BI_RLE4, rle4, picture4, false},
     };
     for (const Rle& r : rles) {
-        BmpSpec plan = Plan(int(r.picture[0].size()), int(r.picture.size()), r.bits);
-        plan.compression = r.compression;
-        plan.colorTable = ColorTable(1 << r.bits);
-        plan.pixels = r.data;
-        plan.imageSize = r.imageSize ? std::uint32_t(r.data.size()) : 0;
+        const BmpSpec plan{.width = int(r.picture[0].size()), .height = int(r.picture.size()), .bitCount = r.bits,
+                           .compression = r.compression, .colorTable = ColorTable(1 << r.bits, EntryColor),
+                           .imageSize = r.imageSize ? std::uint32_t(r.data.size()) : 0, .pixels = r.data};
         cases.push_back({r.name, WriteBmp(plan), plan.width, plan.height,
                          [picture = r.picture](int x, int y) {
                              const int index = picture[std::size_t(y)][std::size_t(x)];
@@ -302,21 +272,16 @@ TEST(BitmapReader, StoreLayoutMatchesTheRowsItServes)
 
 TEST(BitmapReader, KeepsTheHeaderAsRead)
 {
-    BmpSpec plan = Plan(2, -2, 16);
-    plan.compression = BI_BITFIELDS;
-    plan.masks = {{0xF800, 0x07E0, 0x001F}};
-    plan.pixels = PackRows(2, 2, 16, true, [](int, int) { return 0u; });
+    const BmpSpec plan{.width = 2, .height = -2, .bitCount = 16, .compression = BI_BITFIELDS,
+                       .masks = {{0xF800, 0x07E0, 0x001F}}, .pixels = PackRows(2, 2, 16, true, [](int, int) { return 0u; })};
     const TBitmap fields = LoadBytes(WriteBmp(plan));
     EXPECT_EQ(fields.FileBitCount(), 16);
     EXPECT_EQ(fields.Compression(), BI_BITFIELDS);
     EXPECT_TRUE(fields.TopDown());
     EXPECT_EQ(fields.Masks(), (std::array<std::uint32_t, 3>{0xF800, 0x07E0, 0x001F}));
 
-    BmpSpec rle = Plan(2, 1, 4);
-    rle.compression = BI_RLE4;
-    rle.colorTable = ColorTable(3);
-    rle.colorsUsed = 3;
-    rle.pixels = {2, 0x12, 0, 1};
+    const BmpSpec rle{.width = 2, .height = 1, .bitCount = 4, .compression = BI_RLE4, .colorTable = ColorTable(3, EntryColor),
+                      .colorsUsed = 3, .pixels = {2, 0x12, 0, 1}};
     const TBitmap runs = LoadBytes(WriteBmp(rle));
     EXPECT_EQ(runs.FileBitCount(), 4);
     EXPECT_EQ(runs.Compression(), BI_RLE4);

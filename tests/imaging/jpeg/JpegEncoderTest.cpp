@@ -278,30 +278,22 @@ TEST(JpegEncoder, ABitmapGivenBackRowByRowGivesTheBytesOfOneKept)
 {
     // Large enough for stores of their own mapping, several huge pages each:
     // a row given back before libjpeg has taken it reads as black and shows.
-    const auto layoutOf = [](int width, int height, int bitCount) {
-        BmpSpec layout;
-        layout.width = width;
-        layout.height = height;
-        layout.bitCount = bitCount;
-        return layout;
-    };
     struct Case {
         BmpSpec layout;
         const char* what;
     } cases[] = {
-        {layoutOf(2001, 1203, 24), "24 bits, bottom-up"},
-        {layoutOf(2001, -1203, 24), "24 bits, top-down"},
-        {layoutOf(3001, 2203, 8), "8 bits, bottom-up"},
-        {layoutOf(3001, -2203, 8), "8 bits, top-down"},
+        {{.width = 2001, .height = 1203, .bitCount = 24}, "24 bits, bottom-up"},
+        {{.width = 2001, .height = -1203, .bitCount = 24}, "24 bits, top-down"},
+        {{.width = 3001, .height = 2203, .bitCount = 8}, "8 bits, bottom-up"},
+        {{.width = 3001, .height = -2203, .bitCount = 8}, "8 bits, top-down"},
     };
     for (Case& c : cases) {
         BmpSpec& layout = c.layout;
         const int height = std::abs(layout.height);
-        if (layout.bitCount == 8) {
-            for (int i = 0; i < 256; ++i)
-                layout.colorTable.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
-                                             static_cast<std::uint8_t>(i * 7)});
-        }
+        if (layout.bitCount == 8)
+            layout.colorTable = ColorTable(256, [](int i) {
+                return Rgb{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i * 7)};
+            });
         layout.pixels = PackRows(layout.width, height, layout.bitCount, layout.height < 0, [](int x, int y) {
             return static_cast<std::uint32_t>(x * 2654435761u ^ y * 40503u) & 0xFFFFFF;
         });

@@ -78,19 +78,6 @@ Bytes Poly(bool sixteen, const std::vector<std::pair<int, int>>& points)
 
 std::int32_t ColorRef(Rgb c) { return c.r | c.g << 8 | c.b << 16; }
 
-// A 2 x 2 bitmap: red, green on top; blue, white below (stored bottom-up).
-Bytes Dib2x2()
-{
-    BmpSpec plan;
-    plan.width = 2;
-    plan.height = 2;
-    plan.pixels = PackRows(2, 2, 24, false, [](int x, int y) {
-        static const std::uint32_t colours[2][2] = {{0xFF0000, 0x00FF00}, {0x0000FF, 0xFFFFFF}};
-        return colours[y][x];
-    });
-    return PackedDib(plan);
-}
-
 // StretchDIBits of the 2 x 2 bitmap: destination corner, source corner
 // and size, the bitmap's offsets and sizes, colour use, raster operation,
 // destination size, then the header and the bits.

@@ -58,10 +58,7 @@ Bytes StretchDibits(const Bytes& header, const Bytes& bits, int width, int heigh
 
 Bytes InfoHeader(int width, int height)
 {
-    BmpSpec plan;
-    plan.width = width;
-    plan.height = height;
-    Bytes dib = PackedDib(plan);
+    Bytes dib = PackedDib({.width = width, .height = height});
     dib.resize(40);
     return dib;
 }

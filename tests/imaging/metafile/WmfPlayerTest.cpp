@@ -84,19 +84,6 @@ Bytes FontRecord(int height, int weight, bool italic, const std::string& face)
     return b;
 }
 
-// A 2 x 2 bitmap: red, green on top; blue, white below.
-Bytes Dib2x2()
-{
-    BmpSpec plan;
-    plan.width = 2;
-    plan.height = 2;
-    plan.pixels = PackRows(2, 2, 24, false, [](int x, int y) {
-        static const std::uint32_t colours[2][2] = {{0xFF0000, 0x00FF00}, {0x0000FF, 0xFFFFFF}};
-        return colours[y][x];
-    });
-    return PackedDib(plan);
-}
-
 Bytes Words(std::initializer_list<int> words, const Bytes& tail = {})
 {
     Bytes b;
