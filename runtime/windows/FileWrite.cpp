@@ -1,24 +1,29 @@
-#include "runtime/FileWrite.h"
+// The stages of writing a target on Windows.
+//
+// The data goes into a new file in the target's folder, ".ruvelt-PID-N-TICK.tmp",
+// created without sharing (nobody else can open it while we hold it) and
+// written through to the disk; Sync flushes it, Publish moves it over the
+// target in one write-through move. A failed write leaves an existing target
+// as it was. A target that is read-only, a folder, or open in another
+// program is refused before anything is written. A device (NUL, COM1) is
+// written where it stands.
+//
+// Windows offers no sync of a whole file system to a user, and the move is
+// durable when it returns, so each file is flushed by itself and no folder is
+// synced.
+
+#include "runtime/FileWriteSystem.h"
 
 #include "runtime/Exception.h"
 #include "runtime/windows/WideText.h"
 
 #include <algorithm>
 #include <atomic>
-#include <optional>
-#include <string>
 #include <utility>
 
 #include <windows.h>
 
-// Windows: the data goes into a new file in the target's folder, held
-// without sharing while it is written and flushed to the disk, which then
-// takes the target's place in one move. A failed write leaves an existing
-// target as it was; a target that is read-only, a folder, or open in
-// another program is not replaced. A device (NUL, COM1) is written where it
-// stands.
-
-namespace ruvelt {
+namespace ruvelt::filewrite {
 
 namespace {
 
@@ -35,17 +40,24 @@ namespace {
 // Closes the handle on every path.
 class Handle {
 public:
-    explicit Handle(HANDLE handle) : handle_(handle) {}
+    explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
     ~Handle()
     {
         if (Valid())
             ::CloseHandle(handle_);
+    }
+    Handle(Handle&& other) noexcept : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
+    Handle& operator=(Handle&& other) noexcept
+    {
+        std::swap(handle_, other.handle_);
+        return *this;
     }
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
 
     bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
     HANDLE Get() const { return handle_; }
+    // Closes now; a failed close can be the first report of a full disk.
     bool Close()
     {
         const HANDLE handle = std::exchange(handle_, INVALID_HANDLE_VALUE);
@@ -54,26 +66,6 @@ public:
 
 private:
     HANDLE handle_;
-};
-
-// Removes the file on every path unless kept.
-class TemporaryName {
-public:
-    explicit TemporaryName(std::wstring name) : name_(std::move(name)) {}
-    ~TemporaryName()
-    {
-        if (!kept_)
-            ::DeleteFileW(name_.c_str());
-    }
-    TemporaryName(const TemporaryName&) = delete;
-    TemporaryName& operator=(const TemporaryName&) = delete;
-
-    const std::wstring& Name() const { return name_; }
-    void Keep() { kept_ = true; }
-
-private:
-    std::wstring name_;
-    bool kept_ = false;
 };
 
 void WriteAll(HANDLE file, std::span<const std::uint8_t> data)
@@ -85,6 +77,21 @@ void WriteAll(HANDLE file, std::span<const std::uint8_t> data)
             ThrowWriteError();
         data = data.subspan(written);
     }
+}
+
+// The modification time is the last change made to a written file. A file
+// system that refuses it keeps the time of the writing. Windows counts
+// 100-nanosecond steps from 1601; a time before that is left out.
+void SetModificationTime(HANDLE file, const std::optional<std::timespec>& time)
+{
+    if (!time)
+        return;
+    constexpr long long UnixEpoch = 116444736000000000LL;
+    const long long steps = static_cast<long long>(time->tv_sec) * 10000000LL + time->tv_nsec / 100 + UnixEpoch;
+    if (steps < 0)
+        return;
+    FILETIME written{static_cast<DWORD>(steps & 0xFFFFFFFF), static_cast<DWORD>(steps >> 32)};
+    static_cast<void>(::SetFileTime(file, nullptr, nullptr, &written));
 }
 
 bool IsSeparator(wchar_t c)
@@ -101,22 +108,23 @@ std::wstring FolderPrefix(const std::wstring& name)
 }
 
 // A name no other file in the folder has, and the new file by that name,
-// which nobody else may open while we hold it.
-std::optional<std::pair<std::wstring, HANDLE>> CreateTemporaryFile(const std::wstring& folderPrefix)
+// which nobody else may open while we hold it. Invalid handle on failure.
+Handle CreateTemporaryFile(const std::wstring& folderPrefix, std::wstring& name)
 {
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::wstring name = folderPrefix + L".ruvelt-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-                            std::to_wstring(counter.fetch_add(1)) + L"-" +
-                            std::to_wstring(::GetTickCount64() & 0xFFFFFF) + L".tmp";
-        const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr);
-        if (file != INVALID_HANDLE_VALUE)
-            return std::pair{std::move(name), file};
+        name = folderPrefix + L".ruvelt-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+               std::to_wstring(counter.fetch_add(1)) + L"-" + std::to_wstring(::GetTickCount64() & 0xFFFFFF) +
+               L".tmp";
+        Handle file(::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr));
+        if (file.Valid())
+            return file;
         if (::GetLastError() != ERROR_FILE_EXISTS)
-            return std::nullopt;
+            break;
     }
-    return std::nullopt;
+    name.clear();
+    return Handle();
 }
 
 enum class Existing { None, File, Device };
@@ -154,39 +162,96 @@ void WriteIntoDevice(const std::string& fileName, const std::wstring& name, std:
         ThrowWriteError();
 }
 
-void ReplaceFile(const std::string& fileName, const std::wstring& name, std::span<const std::uint8_t> data)
-{
-    auto created = CreateTemporaryFile(FolderPrefix(name));
-    if (!created)
-        ThrowCannotCreate(fileName);
-    TemporaryName temporary(std::move(created->first));
-    Handle file(created->second);
-    WriteAll(file.Get(), data);
-    if (!::FlushFileBuffers(file.Get()) || !file.Close())
-        ThrowWriteError();
-    // Fails, among others, when another program has opened the target
-    // since it was inspected.
-    if (!::MoveFileExW(temporary.Name().c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        ThrowCannotCreate(fileName);
-    temporary.Keep();
-}
+// A device, already written; nothing to sync or name.
+class WrittenDevice final : public StagedTarget {
+public:
+    std::optional<std::uint64_t> FileSystem() const override { return std::nullopt; }
+    void Sync() override {}
+    void Publish() override {}
+    std::string ChangedFolder() const override { return {}; }
+    bool SyncFileSystem() override { return false; }
+};
+
+// The new file, held open until it is synced, which takes the target's
+// place when published.
+class NewFile final : public StagedTarget {
+public:
+    NewFile(std::string fileName, std::wstring name, std::wstring temporaryName, Handle file,
+            std::uint64_t volume)
+        : fileName_(std::move(fileName)), name_(std::move(name)), temporaryName_(std::move(temporaryName)),
+          file_(std::move(file)), volume_(volume)
+    {
+    }
+    ~NewFile() override
+    {
+        // Closed first: a file open without sharing cannot be removed.
+        if (file_.Valid())
+            file_.Close();
+        if (!temporaryName_.empty())
+            ::DeleteFileW(temporaryName_.c_str());
+    }
+
+    std::optional<std::uint64_t> FileSystem() const override { return volume_; }
+    std::string ChangedFolder() const override { return {}; }
+    bool SyncFileSystem() override { return false; }
+
+    // Flushes and closes it: a file open without sharing cannot be moved.
+    void Sync() override
+    {
+        if (!::FlushFileBuffers(file_.Get()) || !file_.Close())
+            ThrowWriteError();
+    }
+
+    void Publish() override
+    {
+        if (file_.Valid())
+            Sync();
+        // Fails, among others, when another program has opened the target
+        // since it was inspected.
+        if (!::MoveFileExW(temporaryName_.c_str(), name_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            ThrowCannotCreate(fileName_);
+        temporaryName_.clear();
+    }
+
+    HANDLE Get() const { return file_.Get(); }
+
+private:
+    std::string fileName_;
+    std::wstring name_;
+    std::wstring temporaryName_;
+    Handle file_;
+    std::uint64_t volume_;
+};
 
 } // namespace
 
-void WriteWholeFile(const std::string& fileName, std::span<const std::uint8_t> data)
+std::unique_ptr<StagedTarget> Stage(const std::string& fileName, std::span<const std::uint8_t> data,
+                                    std::optional<std::timespec> modificationTime)
 {
     const auto name = system::WideFromUtf8(fileName);
     if (!name || name->empty() || IsSeparator(name->back()))
         ThrowCannotCreate(fileName);
-    switch (Inspect(fileName, *name)) {
-    case Existing::Device:
+    if (Inspect(fileName, *name) == Existing::Device) {
         WriteIntoDevice(fileName, *name, data);
-        return;
-    case Existing::None:
-    case Existing::File:
-        ReplaceFile(fileName, *name, data);
-        return;
+        return std::make_unique<WrittenDevice>();
     }
+    std::wstring temporaryName;
+    Handle file = CreateTemporaryFile(FolderPrefix(*name), temporaryName);
+    if (!file.Valid())
+        ThrowCannotCreate(fileName);
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!::GetFileInformationByHandle(file.Get(), &information)) {
+        file.Close();
+        ::DeleteFileW(temporaryName.c_str());
+        ThrowCannotCreate(fileName);
+    }
+    auto staged = std::make_unique<NewFile>(fileName, *name, std::move(temporaryName), std::move(file),
+                                            information.dwVolumeSerialNumber);
+    WriteAll(staged->Get(), data);
+    SetModificationTime(staged->Get(), modificationTime);
+    return staged;
 }
 
-} // namespace ruvelt
+void SyncFolder(const std::string&) {}
+
+} // namespace ruvelt::filewrite

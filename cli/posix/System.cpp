@@ -1,0 +1,60 @@
+// The standard streams and modification times through POSIX calls.
+
+#include "cli/System.h"
+
+#include "runtime/Exception.h"
+
+#include <cerrno>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ruvelt::cli {
+
+bool StandardErrorIsTerminal()
+{
+    return ::isatty(STDERR_FILENO) == 1;
+}
+
+std::vector<std::uint8_t> ReadStandardInput()
+{
+    std::vector<std::uint8_t> bytes;
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == bytes.size())
+            bytes.resize(bytes.empty() ? 64 * 1024 : bytes.size() * 2);
+        const ssize_t got = ::read(STDIN_FILENO, bytes.data() + filled, bytes.size() - filled);
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw EReadError(std::string(messages::StreamRead));
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    bytes.resize(filled);
+    return bytes;
+}
+
+void WriteStandardOutput(std::span<const std::uint8_t> data)
+{
+    while (!data.empty()) {
+        const ssize_t put = ::write(STDOUT_FILENO, data.data(), data.size());
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            throw EWriteError(std::string(messages::StreamWrite));
+        data = data.subspan(static_cast<std::size_t>(put));
+    }
+}
+
+std::optional<std::timespec> ModificationTime(const std::string& name)
+{
+    struct stat status {};
+    if (::stat(name.c_str(), &status) != 0)
+        return std::nullopt;
+    return status.st_mtim;
+}
+
+} // namespace ruvelt::cli
