@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
+#include <exception>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -197,6 +199,54 @@ TEST(WindowsFiles, ATargetIsReplacedWholeAndADeviceWrittenWhereItStands)
     EXPECT_EQ(ReadFileBytes(dir.File("empty.jpg")), Bytes{});
     WriteWholeFile("NUL", New);
     EXPECT_EQ(NamesIn(dir).size(), 2u);
+}
+
+// The last write time of a file, as seconds since 1970 (whole seconds:
+// that is what the group is given below).
+long long WrittenSeconds(const std::string& fileName)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    EXPECT_TRUE(::GetFileAttributesExW(Wide(fileName).c_str(), GetFileExInfoStandard, &data)) << fileName;
+    const auto steps = (static_cast<unsigned long long>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                       data.ftLastWriteTime.dwLowDateTime;
+    return (static_cast<long long>(steps) - 116444736000000000LL) / 10000000LL;
+}
+
+TEST(WindowsFiles, AGroupNamesItsTargetsAtCommitWithTheirTimesAndRefusesOneTakenMeanwhile)
+{
+    TempDir dir;
+    const std::string kept = dir.Write("kept.jpg", Old), taken = dir.Write("taken.jpg", Old);
+    const std::string created = dir.File("created.jpg");
+    const std::timespec time{1000000000, 0}; // 2001-09-09
+    std::vector<std::string> outcomes;
+    {
+        TargetGroup group;
+        for (const std::string& name : {kept, taken, created})
+            group.Write(name, New, [&outcomes, name](std::exception_ptr failure) {
+                try {
+                    if (failure)
+                        std::rethrow_exception(failure);
+                    outcomes.push_back(name + ": written");
+                } catch (const std::exception& error) {
+                    outcomes.push_back(name + ": " + error.what());
+                }
+            }, time);
+        EXPECT_EQ(ReadFileBytes(kept), Old) << "a target changed before the commit";
+        EXPECT_FALSE(std::filesystem::exists(Wide(created)));
+        const HeldElsewhere holder("read", taken);
+        group.Commit();
+    }
+    EXPECT_EQ(outcomes, (std::vector<std::string>{kept + ": written", taken + ": Cannot create file " + taken,
+                                                  created + ": written"}));
+    EXPECT_EQ(ReadFileBytes(kept), New);
+    EXPECT_EQ(ReadFileBytes(created), New);
+    EXPECT_EQ(ReadFileBytes(taken), Old);
+    EXPECT_EQ(WrittenSeconds(kept), 1000000000);
+    EXPECT_EQ(WrittenSeconds(created), 1000000000);
+    std::vector<std::wstring> names = NamesIn(dir);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"created.jpg", L"kept.jpg", L"taken.jpg"}))
+        << "a temporary file was left";
 }
 
 TEST(WindowsFiles, NamesOutsideTheCodePageReachTheSystemAsWritten)
