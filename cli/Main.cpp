@@ -3,6 +3,7 @@
 #include "cli/Batch.h"
 #include "cli/CommandLine.h"
 #include "cli/Failure.h"
+#include "cli/Main.h"
 #include "cli/System.h"
 #include "imaging/Convert.h"
 #include "runtime/FileWrite.h"
@@ -43,11 +44,11 @@ int ConvertOne(const Options& options)
 
 } // namespace
 
-int main(int argc, char** argv)
+int ruvelt::cli::Run(const std::vector<std::string>& arguments)
 {
     Options options;
     try {
-        options = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+        options = ParseCommandLine(arguments);
     } catch (const UsageError& e) {
         std::cerr << ProgramName << ": " << e.what() << '\n' << UsageText();
         return 2;

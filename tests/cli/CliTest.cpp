@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include "runtime/FileWrite.h"
+#include "runtime/Stream.h"
+#endif
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -258,3 +263,26 @@ TEST(RuveltConvert, NeedsNoQtLibrary)
     EXPECT_NE(run.out.find("libjpeg"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("libQt"), std::string::npos) << run.out;
 }
+
+#ifdef _WIN32
+TEST(RuveltConvert, TakesNamesOutsideTheCodePageFromItsCommandLine)
+{
+    REQUIRE_PROGRAM(CjpegProgram);
+    // Cyrillic, CJK and a character that UTF-16 spells as a surrogate pair:
+    // no code page holds them all, so they reach the program only wide.
+    const std::string name = "\xd0\x96\xe6\x97\xa5\xe6\x9c\xac\xf0\x9f\x98\x80";
+    TempDir dir;
+    const std::string folder = dir.Path().string() + "\\";
+    const std::string source = folder + name + ".bmp", target = folder + name + ".jpg";
+    ruvelt::WriteWholeFile(source, Bmp24(9, 7, Pixel));
+
+    const ProgramResult single = RunConvert({"-q", "75", source, target});
+    EXPECT_EQ(single.exitCode, 0) << single.err;
+    ruvelt::TFileStream written(target);
+    EXPECT_EQ(written.ReadAll(), Expected(Pixel, 75));
+
+    const ProgramResult missing = RunConvert({folder + name + ".gif", target});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.err, "ruvelt-convert: Cannot open file " + folder + name + ".gif.\n");
+}
+#endif
