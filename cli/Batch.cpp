@@ -225,7 +225,7 @@ private:
         const std::vector<std::uint8_t> stream = EncodeBitmapFile(source.name, options_.qualityText);
         CreateFolderOf(source.target);
         std::error_code ignored;
-        const std::uintmax_t size = std::filesystem::file_size(source.name, ignored);
+        const std::uintmax_t size = std::filesystem::file_size(PathFromName(source.name), ignored);
         const Written written{source, ignored ? 0 : size, stream.size(), MillisecondsSince(start)};
         // Counted first: a full group commits while it takes the target,
         // and this target's outcome may be known before Write returns.
@@ -285,7 +285,7 @@ private:
     // with its own message.
     static void CreateFolderOf(const std::string& target)
     {
-        const std::filesystem::path folder = std::filesystem::path(target).parent_path();
+        const std::filesystem::path folder = PathFromName(target).parent_path();
         std::error_code ignored;
         if (!folder.empty())
             std::filesystem::create_directories(folder, ignored);

@@ -1,5 +1,6 @@
 #include "cli/Sources.h"
 
+#include "cli/System.h"
 #include "runtime/Exception.h"
 
 #include <algorithm>
@@ -14,7 +15,7 @@ namespace {
 
 bool IsBitmapName(const std::string& name)
 {
-    std::string extension = fs::path(name).extension().string();
+    std::string extension = NameFromPath(PathFromName(name).extension());
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
     return extension == ".bmp" || extension == ".dib";
@@ -33,14 +34,14 @@ bool IsBitmap(const fs::directory_entry& entry, const fs::file_status& own, cons
 
 std::string JpegName(const fs::path& folder, const std::string& fileName)
 {
-    return (folder / fs::path(fileName).stem()).string() + ".jpg";
+    return NameFromPath(folder / PathFromName(fileName).stem()) + ".jpg";
 }
 
 } // namespace
 
 std::string BatchTarget(const std::string& outputDir, const std::string& source)
 {
-    return JpegName(outputDir, fs::path(source).filename().string());
+    return JpegName(PathFromName(outputDir), NameFromPath(PathFromName(source).filename()));
 }
 
 SourceList::SourceList(const Options& options) : options_(options)
@@ -52,8 +53,8 @@ SourceList::SourceList(const Options& options) : options_(options)
         return;
     }
     std::error_code ignored;
-    if (!fs::is_directory(options.filesFrom, ignored))
-        listFile_.open(options.filesFrom, std::ios::binary);
+    if (!fs::is_directory(PathFromName(options.filesFrom), ignored))
+        listFile_.open(PathFromName(options.filesFrom), std::ios::binary);
     if (!listFile_.is_open())
         throw EFOpenError(messages::CannotOpenFile(options.filesFrom));
     list_ = &listFile_;
@@ -63,7 +64,7 @@ bool SourceList::CanReadTwice(const Options& options)
 {
     std::error_code ignored;
     return options.filesFrom.empty() ||
-           (options.filesFrom != StandardStream && fs::is_regular_file(options.filesFrom, ignored));
+           (options.filesFrom != StandardStream && fs::is_regular_file(PathFromName(options.filesFrom), ignored));
 }
 
 bool SourceList::TargetsMeetOnlyInOneFolder() const
@@ -81,7 +82,7 @@ std::optional<BatchSource> SourceList::Next()
             if (folder.nextFolder < folder.folders.size()) {
                 const std::string& name = folder.folders[folder.nextFolder++];
                 // Entering adds to the walk, after which folder is gone.
-                const fs::path path = folder.path / name, relative = folder.relative / name;
+                const fs::path path = folder.path / PathFromName(name), relative = folder.relative / PathFromName(name);
                 if (auto failed = Enter(path, relative))
                     return failed;
                 continue;
@@ -93,8 +94,8 @@ std::optional<BatchSource> SourceList::Next()
         if (!argument)
             return std::nullopt;
         std::error_code ignored;
-        if (options_.recursive && fs::is_directory(*argument, ignored)) {
-            if (auto failed = Enter(*argument, {}))
+        if (options_.recursive && fs::is_directory(PathFromName(*argument), ignored)) {
+            if (auto failed = Enter(PathFromName(*argument), {}))
                 return failed;
             continue;
         }
@@ -124,7 +125,7 @@ std::optional<BatchSource> SourceList::Enter(const fs::path& path, const fs::pat
     std::error_code error;
     for (fs::directory_iterator entries(path, error), end; !error && entries != end; entries.increment(error)) {
         const fs::directory_entry& entry = *entries;
-        std::string name = entry.path().filename().string();
+        std::string name = NameFromPath(entry.path().filename());
         std::error_code ignored;
         const fs::file_status own = entry.symlink_status(ignored);
         if (fs::is_directory(own))
@@ -133,7 +134,7 @@ std::optional<BatchSource> SourceList::Enter(const fs::path& path, const fs::pat
             folder.bitmaps.push_back(std::move(name));
     }
     if (error)
-        return BatchSource{path.string(), {}, messages::CannotOpenFile(path.string())};
+        return BatchSource{NameFromPath(path), {}, messages::CannotOpenFile(NameFromPath(path))};
     std::sort(folder.bitmaps.begin(), folder.bitmaps.end());
     std::sort(folder.folders.begin(), folder.folders.end());
     walk_.push_back(std::move(folder));
@@ -144,8 +145,8 @@ BatchSource SourceList::Walked(Folder& folder)
 {
     const bool first = folder.nextBitmap == 0;
     const std::string& name = folder.bitmaps[folder.nextBitmap++];
-    return BatchSource{(folder.path / name).string(),
-                       JpegName(fs::path(options_.outputDir) / folder.relative, name), {}, first};
+    return BatchSource{NameFromPath(folder.path / PathFromName(name)),
+                       JpegName(PathFromName(options_.outputDir) / folder.relative, name), {}, first};
 }
 
 } // namespace ruvelt::cli

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -31,5 +32,10 @@ bool IsUpToDate(const std::string& source, const std::string& target);
 // target then keeps the time of its writing, and the next update converts
 // the source again at worst).
 std::optional<std::timespec> ModificationTime(const std::string& name);
+
+// Names are UTF-8 inside the program; these give them to the file system
+// library and take them back, as the system spells names.
+std::filesystem::path PathFromName(const std::string& name);
+std::string NameFromPath(const std::filesystem::path& path);
 
 } // namespace ruvelt::cli

@@ -57,4 +57,14 @@ std::optional<std::timespec> ModificationTime(const std::string& name)
     return status.st_mtim;
 }
 
+std::filesystem::path PathFromName(const std::string& name)
+{
+    return name;
+}
+
+std::string NameFromPath(const std::filesystem::path& path)
+{
+    return path.string();
+}
+
 } // namespace ruvelt::cli

@@ -92,4 +92,15 @@ std::optional<std::timespec> ModificationTime(const std::string& name)
     return time;
 }
 
+// Text that is no UTF-8 names no file: it becomes a name no file has.
+std::filesystem::path PathFromName(const std::string& name)
+{
+    return system::WideFromUtf8(name).value_or(L"<");
+}
+
+std::string NameFromPath(const std::filesystem::path& path)
+{
+    return system::Utf8FromWide(path.native());
+}
+
 } // namespace ruvelt::cli

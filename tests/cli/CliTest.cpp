@@ -9,6 +9,8 @@
 #ifdef _WIN32
 #include "runtime/FileWrite.h"
 #include "runtime/Stream.h"
+
+#include <windows.h>
 #endif
 
 #include <algorithm>
@@ -280,6 +282,21 @@ TEST(RuveltConvert, TakesNamesOutsideTheCodePageFromItsCommandLine)
     EXPECT_EQ(single.exitCode, 0) << single.err;
     ruvelt::TFileStream written(target);
     EXPECT_EQ(written.ReadAll(), Expected(Pixel, 75));
+
+    // A batch names its targets after the sources, and a walk enters a
+    // folder of such a name.
+    const std::string out = folder + "out", walked = folder + "walked";
+    const ProgramResult batch = RunConvert({"-q", "75", "-o", out, source});
+    EXPECT_EQ(batch.exitCode, 0) << batch.err;
+    ruvelt::TFileStream batched(out + "\\" + name + ".jpg");
+    EXPECT_EQ(batched.ReadAll(), Expected(Pixel, 75));
+    const std::string inner = folder + name;
+    ASSERT_TRUE(::CreateDirectoryW(std::filesystem::path(std::u8string(inner.begin(), inner.end())).c_str(), nullptr));
+    ruvelt::WriteWholeFile(inner + "\\" + name + ".bmp", Bmp24(9, 7, Pixel));
+    const ProgramResult deep = RunConvert({"-q", "75", "-r", "-o", walked, folder});
+    EXPECT_EQ(deep.exitCode, 0) << deep.err;
+    ruvelt::TFileStream found(walked + "\\" + name + "\\" + name + ".jpg");
+    EXPECT_EQ(found.ReadAll(), Expected(Pixel, 75));
 
     const ProgramResult missing = RunConvert({folder + name + ".gif", target});
     EXPECT_EQ(missing.exitCode, 1);
