@@ -244,7 +244,8 @@ std::string FullFileSystem(const std::string& folder, bool linked)
 // old target holds.
 Rgb Noise(int x, int y)
 {
-    const auto hash = static_cast<std::uint32_t>((x * 73856093) ^ (y * 19349663)) * 2654435761u;
+    const std::uint32_t hash =
+        ((static_cast<std::uint32_t>(x) * 73856093u) ^ (static_cast<std::uint32_t>(y) * 19349663u)) * 2654435761u;
     return {static_cast<std::uint8_t>(hash >> 24), static_cast<std::uint8_t>(hash >> 16), static_cast<std::uint8_t>(hash >> 8)};
 }
 

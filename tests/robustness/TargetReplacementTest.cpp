@@ -9,11 +9,13 @@
 
 #include "imaging/Convert.h"
 #include "runtime/Exception.h"
+#include "tests/support/Sanitizer.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -264,6 +266,15 @@ std::vector<std::string> SyncAndNameCalls(const TempDir& dir, std::vector<std::s
     const std::string log = dir.File("strace.log");
     argv.insert(argv.begin(), {"/usr/bin/strace", "-f", "-qq", "-y", "-o", log, "-e",
                                "trace=fsync,fdatasync,syncfs,rename,renameat,renameat2,linkat"});
+    // LeakSanitizer cannot work under a tracer and aborts the program; the
+    // traced run goes without it (the same conversions are leak-checked
+    // untraced elsewhere).
+    if (kAddressSanitizer) {
+        const char* options = std::getenv("ASAN_OPTIONS");
+        const std::string given = options ? options : "";
+        argv.insert(argv.begin() + 1,
+                    {"-E", "ASAN_OPTIONS=" + given + (given.empty() ? "" : ":") + "detect_leaks=0"});
+    }
     const ChildOutcome run = RunProgramInChild(argv, {0, 60});
     EXPECT_TRUE(run.Exited(0)) << run.Describe();
     std::vector<std::string> calls;
