@@ -37,6 +37,13 @@ fail() {
 
 # Within 2 pixels.
 near() { [ $(($1 - $2)) -le 2 ] && [ $(($2 - $1)) -le 2 ]; }
+# Whether a window's outer rectangle is centred on the screen, within 2 px.
+# A window the manager has just framed may still be moved once into place.
+centred() {
+  local x y w h
+  read -r x y w h < <(outer_geometry "$1")
+  near "$x" $(((width - w) / 2)) && near "$y" $(((height - h) / 2))
+}
 # Whether the first window stands above the second (the stacking list runs
 # from the bottom up).
 above() {
@@ -149,9 +156,11 @@ for scale in 1 2; do
   wait_for has_window Ruvelt || fail "no message box for the emptied quality box"
   box=$(window_named Ruvelt)
   wait_for sh -c "xprop -id $box _NET_FRAME_EXTENTS | grep -q =" || fail "openbox did not frame the message box"
+  wait_for centred "$box" || {
+    read -r bx by bw bh < <(outer_geometry "$box")
+    fail "message box $bw x $bh at $bx,$by on $screen"
+  }
   read -r bx by bw bh < <(outer_geometry "$box")
-  near "$bx" $(((width - bw) / 2)) && near "$by" $(((height - bh) / 2)) \
-    || fail "message box $bw x $bh at $bx,$by on $screen"
   wait_for has_focus Ruvelt || fail "the message box did not take the focus"
   xdotool key Return
   wait_for no_window Ruvelt || fail "the message box did not close"
