@@ -30,8 +30,8 @@ std::vector<Rgb> Palette(int n)
 
 void WriteBitmaps(const fs::path& dir)
 {
-    const auto write = [&](const std::string& name, const BmpSpec& spec) {
-        WriteFileBytes((dir / name).string(), WriteBmp(spec));
+    const auto write = [&](const std::string& name, const BmpSpec& picture) {
+        WriteFileBytes((dir / name).string(), WriteBmp(picture));
     };
     WriteFileBytes((dir / "24bit.bmp").string(), Bmp24(5, 3, Gradient));
     for (int bits : {1, 4, 8})

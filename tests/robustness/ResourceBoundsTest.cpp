@@ -368,16 +368,16 @@ TEST(ResourceBounds, AShortFileIsShownAndConvertedAsItsZeroPaddedWhole)
         {.width = 250, .height = 130, .bitCount = 24},
         {.width = 250, .height = -130, .bitCount = 8, .colorTable = table(8)},
     };
-    for (BmpSpec& spec : layouts) {
-        spec.pixels = PackRows(spec.width, std::abs(spec.height), spec.bitCount, spec.height < 0, [](int x, int y) {
+    for (BmpSpec& layout : layouts) {
+        layout.pixels = PackRows(layout.width, std::abs(layout.height), layout.bitCount, layout.height < 0, [](int x, int y) {
             return static_cast<std::uint32_t>((x * 7 + y * 13) ^ (x * y)) & 0xFFFFFF;
         });
-        const Bytes whole = WriteBmp(spec);
-        const std::size_t pixelStart = whole.size() - spec.pixels.size();
+        const Bytes whole = WriteBmp(layout);
+        const std::size_t pixelStart = whole.size() - layout.pixels.size();
         for (const double kept : {0.0, 0.013, 0.31, 0.5, 0.77, 0.97}) {
-            SCOPED_TRACE(std::to_string(spec.bitCount) + " bits, " + std::to_string(spec.width) + " x " +
-                         std::to_string(spec.height) + ", " + std::to_string(kept) + " of the pixels");
-            const std::size_t end = pixelStart + static_cast<std::size_t>(kept * double(spec.pixels.size()));
+            SCOPED_TRACE(std::to_string(layout.bitCount) + " bits, " + std::to_string(layout.width) + " x " +
+                         std::to_string(layout.height) + ", " + std::to_string(kept) + " of the pixels");
+            const std::size_t end = pixelStart + static_cast<std::size_t>(kept * double(layout.pixels.size()));
             const Bytes shortFile(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(end));
             Bytes padded = shortFile;
             padded.resize(whole.size(), 0);
