@@ -10,7 +10,6 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QMoveEvent>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -118,14 +117,14 @@ void TForm::ApplyFrame()
 void TForm::Show()
 {
     if (isHidden()) {
-        if (!placed_) {
+        if (!placement_) {
             MoveOuterTo(*this, FirstPlace());
-            placed_ = true;
-            awaitingFrame_ = true;
+            placement_ = new PlaceAgainWhenFramed(*this, [](QWidget& form) {
+                static_cast<TForm&>(form).PlaceByOwnFrame();
+            });
         }
         show();
-        // A platform that frames the window at once sends no move for it.
-        PlaceByOwnFrame();
+        placement_->PlaceIfFramed();
     }
     raise();
     activateWindow();
@@ -183,17 +182,8 @@ void TForm::showEvent(QShowEvent* event)
 // The first placement took the frame from another window, or none when no
 // window was on the screen yet; once the window manager has framed this one,
 // the placement is checked against its own frame.
-void TForm::moveEvent(QMoveEvent* event)
-{
-    QWidget::moveEvent(event);
-    PlaceByOwnFrame();
-}
-
 void TForm::PlaceByOwnFrame()
 {
-    if (!awaitingFrame_ || !IsFramed(*this))
-        return;
-    awaitingFrame_ = false;
     if (const QPoint place = FirstPlace(); place != frameGeometry().topLeft())
         MoveOuterTo(*this, place);
 }

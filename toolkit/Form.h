@@ -12,6 +12,7 @@ class QVBoxLayout;
 
 namespace ruvelt {
 
+class PlaceAgainWhenFramed;
 class TButton;
 class TMainMenu;
 
@@ -68,7 +69,6 @@ protected:
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
 
 private:
     void ScaleToScreen();
@@ -76,6 +76,7 @@ private:
     void ApplyFrame();
     QPoint FirstPlace() const;
     void PlaceByOwnFrame();
+    PlaceAgainWhenFramed* placement_ = nullptr; // from the first showing on
     void FocusFirstControl();
     TButton* DefaultButton() const;
 
@@ -88,8 +89,6 @@ private:
     bool autoSize_ = false;
     std::vector<QWidget*> controls_; // the layout's controls, for scaling and fitting
     std::vector<QWidget*> tabOrder_;
-    bool placed_ = false;
-    bool awaitingFrame_ = false; // placed before the window manager framed it
     int modalResult_ = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "toolkit/Placement.h"
 
+#include "toolkit/WindowManagerHints.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QScreen>
@@ -12,14 +14,17 @@ namespace ruvelt {
 
 namespace {
 
-// The frame the window manager drew around a shown window, or none. While
-// the window manager takes the window into its frame, Qt can report
-// negative margins for a moment; those count as none yet.
+// The frame the window manager drew around a shown window, or none: its own
+// figure where it gives one. Qt's, measured from the window tree, can be
+// caught while the manager is still reparenting and sizing its frame, when
+// it is negative for a moment (counted as none yet) or simply wrong.
 QMargins FrameOf(const QWidget& window)
 {
     const QWindow* handle = window.windowHandle();
     if (!handle || !window.isVisible())
         return {};
+    if (const std::optional<QMargins> extents = FrameExtents(window))
+        return *extents;
     const QMargins frame = handle->frameMargins();
     const bool sane = frame.left() >= 0 && frame.top() >= 0 && frame.right() >= 0 && frame.bottom() >= 0;
     return sane ? frame : QMargins();
@@ -57,6 +62,11 @@ QPoint CentredIn(const QRect& area, QSize outer)
 
 void MoveOuterTo(QWidget& window, QPoint outerTopLeft)
 {
+    // A framed window is moved by the window manager, which knows its frame
+    // for certain; Qt would convert the point by the frame it has measured,
+    // which may still be none just after the framing.
+    if (IsFramed(window) && MoveFrameTo(window, outerTopLeft))
+        return;
     // Qt places a window that has no native window yet, or whose frame it
     // knows, by its outer corner; a native window not yet framed by its
     // inner corner, which then stands inside the frame it will get.
@@ -80,16 +90,45 @@ QPoint KeptInside(const QRect& area, QPoint outerTopLeft, QSize outer)
 }
 
 PlaceAgainWhenFramed::PlaceAgainWhenFramed(QWidget& window, Placement place)
-    : QObject(&window), window_(window), place_(place)
+    : QObject(&window), window_(window), place_(std::move(place))
 {
     window.installEventFilter(this);
 }
 
+void PlaceAgainWhenFramed::PlaceIfFramed()
+{
+    if (!sinceFramed_.isValid() && IsFramed(window_)) {
+        sinceFramed_.start();
+        Place();
+    }
+}
+
+void PlaceAgainWhenFramed::Place()
+{
+    // The placement's own move or resize comes back here as an event, and
+    // Qt may hand on the window's pending geometry while it moves the
+    // window: a size that changed under the placement asks for another.
+    for (int round = 0; round < 3; ++round) {
+        const QSize size = window_.size();
+        placing_ = true;
+        place_(window_);
+        placing_ = false;
+        placedSize_ = size;
+        if (window_.size() == size)
+            break;
+    }
+}
+
 bool PlaceAgainWhenFramed::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == &window_ && event->type() == QEvent::Move && IsFramed(window_)) {
+    if (watched != &window_ || placing_ || (event->type() != QEvent::Move && event->type() != QEvent::Resize))
+        return QObject::eventFilter(watched, event);
+    if (!sinceFramed_.isValid()) {
+        PlaceIfFramed();
+    } else if (sinceFramed_.elapsed() > SettlingMilliseconds) {
         window_.removeEventFilter(this);
-        place_(window_);
+    } else if (event->type() == QEvent::Resize && window_.size() != placedSize_) {
+        Place();
     }
     return QObject::eventFilter(watched, event);
 }

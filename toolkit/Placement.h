@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMargins>
 #include <QObject>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+
+#include <functional>
 
 class QScreen;
 class QWidget;
@@ -41,20 +44,39 @@ void CentreOnScreen(QWidget& window, const QScreen& screen);
 // lies inside the area, as far as it fits.
 QPoint KeptInside(const QRect& area, QPoint outerTopLeft, QSize outer);
 
-// Runs a placement once more when the window manager has framed the window,
-// now with the frame it drew: a resizable window's frame, for one, may have
-// a grip that the frame taken from another window lacks.
+// Runs a placement again once the window manager has framed the window,
+// now with the frame it drew (a resizable window's frame, for one, may have
+// a grip that the frame taken from another window lacks), and again when
+// the window's size changes in the moments after. While the manager takes
+// the window in, Qt can still pass on geometry from before: on a loaded
+// machine a message box has been seen framed at the 640 x 480 a new native
+// window starts with, and given its own size only in the next event; a
+// placement made from the first would stand. Those events follow the
+// framing at once; the settling time is far longer than they take and
+// shorter than a user takes to grab the new window's edge. A move alone,
+// once placed, is the user's or the program's, and stands.
 class PlaceAgainWhenFramed : public QObject {
 public:
-    using Placement = void (*)(QWidget& window);
+    using Placement = std::function<void(QWidget& window)>;
     PlaceAgainWhenFramed(QWidget& window, Placement place);
+
+    // Places the window now if it is framed and not yet placed with its
+    // frame: a platform that frames a window as it shows it sends no move.
+    void PlaceIfFramed();
+
+    static constexpr int SettlingMilliseconds = 1000;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void Place();
+
     QWidget& window_;
     Placement place_;
+    QElapsedTimer sinceFramed_; // valid once placed with the frame
+    QSize placedSize_;
+    bool placing_ = false;
 };
 
 // The screen of the window that is active, or else the primary screen.

@@ -5,6 +5,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -46,7 +47,64 @@ bool HasAtom(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t prope
     return false;
 }
 
+// A pixel count of the display in the window's logical pixels, rounded as Qt
+// rounds its own frame margins.
+int Logical(uint32_t devicePixels, qreal ratio)
+{
+    return static_cast<int>(std::lround(static_cast<qreal>(devicePixels) / ratio));
+}
+
 } // namespace
+
+std::optional<QMargins> FrameExtents(const QWidget& window)
+{
+    xcb_connection_t* connection = X11Connection();
+    if (!connection || !window.testAttribute(Qt::WA_WState_Created))
+        return std::nullopt;
+    const xcb_atom_t extents = Atom(connection, "_NET_FRAME_EXTENTS");
+    if (extents == XCB_ATOM_NONE)
+        return std::nullopt;
+    const ReplyPointer<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(connection,
+                               xcb_get_property(connection, 0, static_cast<xcb_window_t>(window.winId()), extents,
+                                                XCB_ATOM_CARDINAL, 0, 4),
+                               nullptr),
+        &std::free);
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16)
+        return std::nullopt;
+    // Left, right, top, bottom, in the display's pixels.
+    const auto* sides = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    const qreal ratio = window.devicePixelRatioF();
+    return QMargins(Logical(sides[0], ratio), Logical(sides[2], ratio), Logical(sides[1], ratio),
+                    Logical(sides[3], ratio));
+}
+
+bool MoveFrameTo(const QWidget& window, QPoint outerTopLeft)
+{
+    xcb_connection_t* connection = X11Connection();
+    if (!connection || !window.testAttribute(Qt::WA_WState_Created))
+        return false;
+    const xcb_atom_t moveResize = Atom(connection, "_NET_MOVERESIZE_WINDOW");
+    if (moveResize == XCB_ATOM_NONE)
+        return false;
+    constexpr uint32_t NorthWestGravity = 1;
+    constexpr uint32_t XAndY = (1u << 8) | (1u << 9);
+    constexpr uint32_t FromApplication = 1u << 12;
+    const qreal ratio = window.devicePixelRatioF();
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = static_cast<xcb_window_t>(window.winId());
+    message.type = moveResize;
+    message.data.data32[0] = NorthWestGravity | XAndY | FromApplication;
+    message.data.data32[1] = static_cast<uint32_t>(std::lround(outerTopLeft.x() * ratio));
+    message.data.data32[2] = static_cast<uint32_t>(std::lround(outerTopLeft.y() * ratio));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+    return true;
+}
 
 void KeepOffTaskbar(QWidget& window)
 {

@@ -89,7 +89,7 @@ for scale in 1 2; do
   [ "$scale" = 2 ] && screen=1280x800
   width=${screen%x*} height=${screen#*x}
   start_xserver "$work" "$screen" || fail "no X server"
-  start_window_manager || fail "no window manager"
+  start_window_manager "$work" || fail "no window manager"
   export QT_SCALE_FACTOR=$scale
 
   # The command line: Qt's own options would retitle and mirror the window.

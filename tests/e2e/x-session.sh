@@ -39,12 +39,14 @@ start_xserver() {
 }
 
 # Starts openbox on the display and waits until it manages windows (it names
-# itself on the root window); its process id is left in wm_pid.
+# itself on the root window); its process id is left in wm_pid, what it
+# printed in FOLDER/openbox.log.
 start_window_manager() {
-  openbox --sm-disable >/dev/null 2>&1 &
+  local folder=${1:-/tmp}
+  openbox --sm-disable >"$folder/openbox.log" 2>&1 &
   wm_pid=$!
   wait_for sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' \
-    || { echo "openbox did not start" >&2; return 1; }
+    || { echo "openbox did not start: $(cat "$folder/openbox.log")" >&2; return 1; }
 }
 
 # "X Y WIDTH HEIGHT" of a window's outer rectangle, frame and title bar

@@ -1,8 +1,16 @@
 // Where a window's outer rectangle goes: centred in an area with the
 // remainder of the halving dropped and never past the area's top-left, or
-// kept inside an area as far as it fits.
+// kept inside an area as far as it fits; and a window placed again with its
+// own frame and size once the platform has framed it.
 
 #include "toolkit/Placement.h"
+
+#include "tests/toolkit/GuiTest.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +51,31 @@ TEST(PlacementTest, AWindowIsMovedOnlyAsFarAsItTakesToLieInsideTheArea)
     };
     for (const Case& c : cases)
         EXPECT_EQ(KeptInside(area, c.wanted, c.outer), c.expected) << c.wanted.x() << "," << c.wanted.y();
+}
+
+// Seen under a window manager on a loaded machine: a message box framed
+// while Qt still held the 640 x 480 its native window was made with, its own
+// size arriving only in the next event.
+class PlaceAgainWhenFramedTest : public ::testing::Test, public test::GuiTest {};
+
+TEST_F(PlaceAgainWhenFramedTest, ASizeArrivingAfterTheFramingPlacesTheWindowAgainAndALaterMoveStands)
+{
+    QScreen& screen = *QGuiApplication::primaryScreen();
+    QWidget window;
+    window.resize(640, 480);
+    auto* placement = new PlaceAgainWhenFramed(window, [&screen](QWidget& w) { CentreOnScreen(w, screen); });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    placement->PlaceIfFramed();
+    ASSERT_TRUE(IsFramed(window)) << "the offscreen platform frames its windows";
+    EXPECT_EQ(window.frameGeometry().topLeft(), CentredIn(screen.geometry(), window.frameGeometry().size()));
+
+    window.resize(246, 72);
+    EXPECT_EQ(window.frameGeometry().topLeft(), CentredIn(screen.geometry(), window.frameGeometry().size()));
+
+    window.move(10, 20);
+    QTest::qWait(20);
+    EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(10, 20));
 }
 
 } // namespace
