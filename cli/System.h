@@ -1,8 +1,9 @@
 #pragma once
 
 // What the converter asks of the operating system beyond files read and
-// written through the engine: the standard streams and modification times.
-// Everything system-specific in cli/ lives here and in the folder walk.
+// written through the engine: the standard streams, modification times and
+// the wildcards of a SOURCE. Everything system-specific in cli/ lives here
+// and in the folder walk.
 
 #include <cstdint>
 #include <ctime>
@@ -10,11 +11,25 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ruvelt::cli {
 
 bool StandardErrorIsTerminal();
+
+enum class Channel { Output, Error };
+
+// Clears the rest of the line, on a terminal or a console.
+inline constexpr std::string_view ClearToLineEnd = "\033[K";
+
+// Writes text, UTF-8, to standard output or standard error at once: to a
+// console as the characters it spells, so that every name shows as it is
+// written whatever the console's code page; anywhere else (a file, a pipe)
+// as its bytes. "\r" returns to the start of the line and ClearToLineEnd
+// clears the rest of it, on a console as on a terminal. False when the text could
+// not be written whole.
+bool WriteText(Channel channel, std::string_view text);
 
 // All of standard input, read as bytes. Fails with EReadError
 // "Stream read error".
@@ -32,6 +47,17 @@ bool IsUpToDate(const std::string& source, const std::string& target);
 // target then keeps the time of its writing, and the next update converts
 // the source again at worst).
 std::optional<std::timespec> ModificationTime(const std::string& name);
+
+// The names a SOURCE argument stands for. Where the shell passes wildcards
+// on (Windows), "*" (any run of characters) and "?" (any one character) in
+// the argument's last component make it a pattern, matched without regard
+// to case as the file system names files: the files it matches that are not
+// hidden, and with folders the folders too, the folder part as written
+// (either separator), in the order of their names' bytes. A pattern that
+// matches nothing stands for itself, a file that cannot be opened. Any
+// other argument, and every argument where the shell expands wildcards,
+// stands for itself.
+std::vector<std::string> SourceNames(const std::string& argument, bool folders);
 
 // Names are UTF-8 inside the program; these give them to the file system
 // library and take them back, as the system spells names.

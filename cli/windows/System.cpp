@@ -1,6 +1,7 @@
 // The standard streams and modification times on Windows. The streams are
-// the C runtime's descriptors, in binary mode (BinaryStreams.cpp); names are
-// UTF-8 and reach the system as UTF-16.
+// the C runtime's descriptors, in binary mode (BinaryStreams.cpp), except
+// that text for a console goes to it as UTF-16; names are UTF-8 and reach
+// the system as UTF-16.
 
 #include "cli/System.h"
 
@@ -8,6 +9,8 @@
 #include "runtime/windows/WideText.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdio>
 
 #include <io.h>
 #include <windows.h>
@@ -18,15 +21,88 @@ namespace {
 
 // The most one call of the C runtime moves.
 constexpr std::size_t Chunk = std::size_t{1} << 30;
-
-} // namespace
+// The most one call to a console takes, in UTF-16 units.
+constexpr std::size_t ConsoleChunk = 8192;
 
 // A console, not a file or a pipe (which _isatty would take the NUL device
 // for, too).
-bool StandardErrorIsTerminal()
+bool IsConsole(HANDLE handle)
 {
     DWORD mode = 0;
-    return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+    return ::GetConsoleMode(handle, &mode) != 0;
+}
+
+// Bytes that are no UTF-8 (a name from a list) show as U+FFFD.
+std::wstring ConsoleText(std::string_view text)
+{
+    if (text.empty() || text.size() > INT_MAX)
+        return {};
+    const int length = static_cast<int>(text.size());
+    const int wide = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
+    std::wstring result(static_cast<std::size_t>(std::max(wide, 0)), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), length, result.data(), wide);
+    return result;
+}
+
+bool WriteCharacters(HANDLE console, std::string_view text)
+{
+    const std::wstring wide = ConsoleText(text);
+    std::wstring_view rest(wide);
+    while (!rest.empty()) {
+        std::size_t ask = std::min(rest.size(), ConsoleChunk);
+        // A surrogate pair stays in one piece.
+        if (ask < rest.size() && IS_HIGH_SURROGATE(rest[ask - 1]))
+            --ask;
+        DWORD put = 0;
+        if (!::WriteConsoleW(console, rest.data(), static_cast<DWORD>(ask), &put, nullptr) || put == 0)
+            return false;
+        rest.remove_prefix(put);
+    }
+    return true;
+}
+
+// What a terminal does with ClearToLineEnd, through the console's own calls,
+// which every console has (control sequences need a recent one that has
+// them switched on).
+void ClearRestOfLine(HANDLE console)
+{
+    CONSOLE_SCREEN_BUFFER_INFO screen{};
+    if (!::GetConsoleScreenBufferInfo(console, &screen) || screen.dwCursorPosition.X >= screen.dwSize.X)
+        return;
+    const auto rest = static_cast<DWORD>(screen.dwSize.X - screen.dwCursorPosition.X);
+    DWORD done = 0;
+    ::FillConsoleOutputCharacterW(console, L' ', rest, screen.dwCursorPosition, &done);
+    ::FillConsoleOutputAttribute(console, screen.wAttributes, rest, screen.dwCursorPosition, &done);
+}
+
+bool WriteToConsole(HANDLE console, std::string_view text)
+{
+    for (;;) {
+        const std::size_t clear = text.find(ClearToLineEnd);
+        if (!WriteCharacters(console, text.substr(0, clear)))
+            return false;
+        if (clear == std::string_view::npos)
+            return true;
+        ClearRestOfLine(console);
+        text.remove_prefix(clear + ClearToLineEnd.size());
+    }
+}
+
+} // namespace
+
+bool StandardErrorIsTerminal()
+{
+    return IsConsole(::GetStdHandle(STD_ERROR_HANDLE));
+}
+
+bool WriteText(Channel channel, std::string_view text)
+{
+    const HANDLE handle = ::GetStdHandle(channel == Channel::Error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+    if (IsConsole(handle))
+        return WriteToConsole(handle, text);
+    std::FILE* const stream = channel == Channel::Error ? stderr : stdout;
+    const bool whole = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+    return std::fflush(stream) == 0 && whole;
 }
 
 std::vector<std::uint8_t> ReadStandardInput()

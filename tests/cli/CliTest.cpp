@@ -303,3 +303,122 @@ TEST(RuveltConvert, TakesNamesOutsideTheCodePageFromItsCommandLine)
     EXPECT_EQ(missing.err, "ruvelt-convert: Cannot open file " + folder + name + ".gif.\n");
 }
 #endif
+
+#ifdef _WIN32
+namespace {
+
+// Writes a file of any name (UTF-8), which TempDir's narrow names cannot hold.
+std::string WriteNamed(const std::string& name, const Bytes& bytes)
+{
+    ruvelt::WriteWholeFile(name, bytes);
+    return name;
+}
+
+std::wstring WideName(const std::string& name)
+{
+    return std::filesystem::path(std::u8string(name.begin(), name.end())).wstring();
+}
+
+const Bytes NotABitmap = {'n', 'o', 't', ' ', 'a', ' ', 'b', 'i', 't', 'm', 'a', 'p', '!', '!', '!'};
+
+} // namespace
+
+TEST(RuveltConvert, ExpandsTheWildcardsOfASourceInTheOrderOfTheNames)
+{
+    TempDir dir;
+    const std::string folder = dir.Path().string();
+    // None is a bitmap: each matched file fails with a line of its own,
+    // which names it as the program formed the name, in the order taken.
+    for (const char* name : {"b.bmp", "A.BMP", "c.dib", "photo.bmpx", "plain", "hidden.bmp",
+                             "\xd0\x96.bmp"})
+        WriteNamed(folder + "\\" + name, NotABitmap);
+    ASSERT_TRUE(::SetFileAttributesW(WideName(folder + "\\hidden.bmp").c_str(), FILE_ATTRIBUTE_HIDDEN));
+    // A folder whose name the pattern matches, with a bitmap inside.
+    ASSERT_TRUE(::CreateDirectoryW(WideName(folder + "\\sub.bmp").c_str(), nullptr));
+    WriteNamed(folder + "\\sub.bmp\\d.bmp", NotABitmap);
+    const std::string cyrillic = "\xd0\x96.bmp";
+    const struct {
+        std::string pattern;
+        bool recursive;
+        std::vector<std::string> names;
+    } cases[] = {
+        {folder + "\\*.bmp", false, {"\\A.BMP", "\\b.bmp", "\\" + cyrillic}}, // no folder, nothing hidden, not .bmpx
+        {folder + "/?.BMP", false, {"/A.BMP", "/b.bmp", "/" + cyrillic}},     // any case; "?" one character
+        {folder + "\\*.*", false, {"\\A.BMP", "\\b.bmp", "\\c.dib", "\\photo.bmpx", "\\plain", "\\" + cyrillic}},
+        {folder + "\\p*x", false, {"\\photo.bmpx"}},
+        // The folder walked in its place among the names.
+        {folder + "\\*.bmp", true, {"\\A.BMP", "\\b.bmp", "\\sub.bmp\\d.bmp", "\\" + cyrillic}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"-j", "1", "-o", folder + "\\out", c.pattern};
+        if (c.recursive)
+            arguments.insert(arguments.begin(), "-r");
+        const ProgramResult run = RunConvert(arguments);
+        EXPECT_EQ(run.exitCode, 1) << c.pattern;
+        std::string expected;
+        for (const std::string& name : c.names)
+            expected += "ruvelt-convert: " + folder + name + ": Bitmap image is not valid.\n";
+        EXPECT_EQ(run.err, expected) << c.pattern;
+    }
+}
+
+TEST(RuveltConvert, TakesASourceWithEitherSeparatorOrAsAPatternOfOneFile)
+{
+    REQUIRE_PROGRAM(CjpegProgram);
+    TempDir dir;
+    const std::string folder = dir.Path().string();
+    ASSERT_TRUE(::CreateDirectoryW(WideName(folder + "\\sub").c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(WideName(folder + "\\my.pics").c_str(), nullptr));
+    for (const char* name : {"\\sub\\a.bmp", "\\sub\\b.bmp", "\\sub\\c.dib", "\\my.pics\\photo"})
+        WriteNamed(folder + name, Bmp24(9, 7, Pixel));
+    const std::string target = folder + "\\out.jpg";
+    const struct {
+        std::string source;
+        int exitCode;
+        std::string err; // empty: converted, cjpeg's bytes
+    } cases[] = {
+        {folder + "\\sub\\a.bmp", 0, ""},
+        {folder + "/sub/a.bmp", 0, ""},
+        {folder + "\\sub/?.dib", 0, ""},
+        {folder + "/sub\\*.bmp", 2,
+         "ruvelt-convert: " + folder + "/sub\\*.bmp names 2 files; a TARGET takes one SOURCE (--output-dir takes many)\n"},
+        {folder + "\\sub\\none*.bmp", 1, "ruvelt-convert: Cannot open file " + folder + "\\sub\\none*.bmp.\n"},
+        // A wildcard in a folder's name is no pattern.
+        {folder + "\\s*\\a.bmp", 1, "ruvelt-convert: Cannot open file " + folder + "\\s*\\a.bmp.\n"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(target);
+        const ProgramResult run = RunConvert({"-q", "75", c.source, target});
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.source;
+        if (c.err.empty()) {
+            EXPECT_EQ(run.err, "") << c.source;
+            EXPECT_EQ(ReadFileBytes(target), Expected(Pixel, 75)) << c.source;
+        } else {
+            EXPECT_TRUE(run.err.starts_with(c.err)) << run.err;
+            EXPECT_FALSE(std::filesystem::exists(target)) << c.source;
+        }
+    }
+    // A batch names each target after the last component, whichever
+    // separator ends the folder part and whatever dots the folders have.
+    const ProgramResult batch = RunConvert(
+        {"-q", "75", "-o", folder + "\\out", folder + "/sub/a.bmp", folder + "\\sub\\c.dib", folder + "/my.pics/photo"});
+    EXPECT_EQ(batch.exitCode, 0) << batch.err;
+    for (const char* name : {"a.jpg", "c.jpg", "photo.jpg"})
+        EXPECT_EQ(ReadFileBytes(folder + "\\out\\" + name), Expected(Pixel, 75)) << name;
+}
+#else
+TEST(RuveltConvert, LeavesWildcardsToTheShell)
+{
+    REQUIRE_PROGRAM(CjpegProgram);
+    TempDir dir;
+    // A name the shell passed on as it is: the file of that name, no other.
+    const std::string literal = dir.Write("x*.bmp", Bmp24(9, 7, Pixel));
+    dir.Write("xy.bmp", Bmp24(9, 7, Other));
+    const ProgramResult run = RunConvert({"-q", "75", literal, dir.File("out.jpg")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadFileBytes(dir.File("out.jpg")), Expected(Pixel, 75));
+    const ProgramResult none = RunConvert({"-q", "75", dir.File("z?.bmp"), dir.File("none.jpg")});
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_EQ(none.err, "ruvelt-convert: Cannot open file " + dir.File("z?.bmp") + ".\n");
+}
+#endif
