@@ -6,6 +6,7 @@
 // and in the folder walk.
 
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -47,6 +48,10 @@ bool IsUpToDate(const std::string& source, const std::string& target);
 // target then keeps the time of its writing, and the next update converts
 // the source again at worst).
 std::optional<std::timespec> ModificationTime(const std::string& name);
+
+// A new or emptied file for writing, by its UTF-8 name; null when it cannot
+// be made.
+std::FILE* CreateFileForWriting(const std::string& name);
 
 // The names a SOURCE argument stands for. Where the shell passes wildcards
 // on (Windows), "*" (any run of characters) and "?" (any one character) in

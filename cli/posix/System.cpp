@@ -27,6 +27,11 @@ bool WriteText(Channel channel, std::string_view text)
     return std::fflush(stream) == 0 && whole;
 }
 
+std::FILE* CreateFileForWriting(const std::string& name)
+{
+    return std::fopen(name.c_str(), "w");
+}
+
 std::vector<std::string> SourceNames(const std::string& argument, bool)
 {
     return {argument};

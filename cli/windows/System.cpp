@@ -168,6 +168,13 @@ std::optional<std::timespec> ModificationTime(const std::string& name)
     return time;
 }
 
+// The file's bytes as written: lines end in "\n" as on other systems.
+std::FILE* CreateFileForWriting(const std::string& name)
+{
+    const std::optional<std::wstring> wide = system::WideFromUtf8(name);
+    return wide ? ::_wfopen(wide->c_str(), L"wb") : nullptr;
+}
+
 // Text that is no UTF-8 names no file: it becomes a name no file has.
 std::filesystem::path PathFromName(const std::string& name)
 {

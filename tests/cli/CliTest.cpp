@@ -171,7 +171,7 @@ TEST(RuveltConvert, ABatchConvertsOnlyTheFirstOfSourcesThatShareATarget)
 TEST(RuveltConvert, ShowsProgressOnATerminal)
 {
 #ifdef _WIN32
-    GTEST_SKIP() << "a console of its own is what Windows has in place of a terminal; not yet tested";
+    GTEST_SKIP() << "Windows has a console in place of a terminal: cli_console_tests reads the progress from its screen";
 #endif
     TempDir dir;
     const std::string out = dir.File("out");
@@ -290,6 +290,12 @@ TEST(RuveltConvert, TakesNamesOutsideTheCodePageFromItsCommandLine)
     EXPECT_EQ(batch.exitCode, 0) << batch.err;
     ruvelt::TFileStream batched(out + "\\" + name + ".jpg");
     EXPECT_EQ(batched.ReadAll(), Expected(Pixel, 75));
+    // A report of such a name, which names the source as it is spelled.
+    const std::string report = folder + name + ".jsonl";
+    const ProgramResult reported = RunConvert({"-q", "75", "-o", folder + "reported", "--report", report, source});
+    EXPECT_EQ(reported.exitCode, 0) << reported.err;
+    const Bytes lines = ruvelt::TFileStream(report).ReadAll();
+    EXPECT_NE(std::string(lines.begin(), lines.end()).find(name + ".bmp\",\"target\""), std::string::npos);
     const std::string inner = folder + name;
     ASSERT_TRUE(::CreateDirectoryW(std::filesystem::path(std::u8string(inner.begin(), inner.end())).c_str(), nullptr));
     ruvelt::WriteWholeFile(inner + "\\" + name + ".bmp", Bmp24(9, 7, Pixel));
