@@ -31,6 +31,9 @@ inline constexpr std::string_view ClearToLineEnd = "\033[K";
 // clears the rest of it, on a console as on a terminal. False when the text could
 // not be written whole.
 bool WriteText(Channel channel, std::string_view text);
+// The same as bytes, whatever the stream is: how WriteText writes to
+// anything but a console.
+bool WriteBytes(Channel channel, std::string_view text);
 
 // All of standard input, read as bytes. Fails with EReadError
 // "Stream read error".

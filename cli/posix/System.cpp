@@ -22,9 +22,7 @@ bool StandardErrorIsTerminal()
 // they are.
 bool WriteText(Channel channel, std::string_view text)
 {
-    std::FILE* const stream = channel == Channel::Error ? stderr : stdout;
-    const bool whole = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
-    return std::fflush(stream) == 0 && whole;
+    return WriteBytes(channel, text);
 }
 
 std::FILE* CreateFileForWriting(const std::string& name)

@@ -6,6 +6,7 @@
 #include "cli/System.h"
 
 #include "runtime/Exception.h"
+#include "runtime/windows/FileTime.h"
 #include "runtime/windows/WideText.h"
 
 #include <algorithm>
@@ -100,9 +101,7 @@ bool WriteText(Channel channel, std::string_view text)
     const HANDLE handle = ::GetStdHandle(channel == Channel::Error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
     if (IsConsole(handle))
         return WriteToConsole(handle, text);
-    std::FILE* const stream = channel == Channel::Error ? stderr : stdout;
-    const bool whole = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
-    return std::fflush(stream) == 0 && whole;
+    return WriteBytes(channel, text);
 }
 
 std::vector<std::uint8_t> ReadStandardInput()
@@ -152,20 +151,7 @@ std::optional<std::timespec> ModificationTime(const std::string& name)
     ::CloseHandle(file);
     if (!known)
         return std::nullopt;
-    // 100-nanosecond steps since 1601.
-    constexpr long long UnixEpoch = 116444736000000000LL;
-    const long long steps =
-        static_cast<long long>((static_cast<unsigned long long>(written.dwHighDateTime) << 32) | written.dwLowDateTime) -
-        UnixEpoch;
-    long long seconds = steps / 10000000LL, rest = steps % 10000000LL;
-    if (rest < 0) {
-        --seconds;
-        rest += 10000000LL;
-    }
-    std::timespec time{};
-    time.tv_sec = static_cast<std::time_t>(seconds);
-    time.tv_nsec = static_cast<long>(rest * 100);
-    return time;
+    return system::TimespecFromFileTime(written);
 }
 
 // The file's bytes as written: lines end in "\n" as on other systems.

@@ -14,7 +14,7 @@
 
 #include "runtime/FileWriteSystem.h"
 
-#include "runtime/Exception.h"
+#include "runtime/windows/FileTime.h"
 #include "runtime/windows/WideText.h"
 
 #include <algorithm>
@@ -26,16 +26,6 @@
 namespace ruvelt::filewrite {
 
 namespace {
-
-[[noreturn]] void ThrowCannotCreate(const std::string& fileName)
-{
-    throw EFCreateError(messages::CannotCreateFile(fileName));
-}
-
-[[noreturn]] void ThrowWriteError()
-{
-    throw EWriteError(std::string(messages::StreamWrite));
-}
 
 // Closes the handle on every path.
 class Handle {
@@ -80,18 +70,14 @@ void WriteAll(HANDLE file, std::span<const std::uint8_t> data)
 }
 
 // The modification time is the last change made to a written file. A file
-// system that refuses it keeps the time of the writing. Windows counts
-// 100-nanosecond steps from 1601; a time before that is left out.
+// system that refuses it keeps the time of the writing; a time before 1601
+// is left out.
 void SetModificationTime(HANDLE file, const std::optional<std::timespec>& time)
 {
     if (!time)
         return;
-    constexpr long long UnixEpoch = 116444736000000000LL;
-    const long long steps = static_cast<long long>(time->tv_sec) * 10000000LL + time->tv_nsec / 100 + UnixEpoch;
-    if (steps < 0)
-        return;
-    FILETIME written{static_cast<DWORD>(steps & 0xFFFFFFFF), static_cast<DWORD>(steps >> 32)};
-    static_cast<void>(::SetFileTime(file, nullptr, nullptr, &written));
+    if (const std::optional<FILETIME> written = system::FileTimeFromTimespec(*time))
+        static_cast<void>(::SetFileTime(file, nullptr, nullptr, &*written));
 }
 
 bool IsSeparator(wchar_t c)
@@ -162,16 +148,6 @@ void WriteIntoDevice(const std::string& fileName, const std::wstring& name, std:
         ThrowWriteError();
 }
 
-// A device, already written; nothing to sync or name.
-class WrittenDevice final : public StagedTarget {
-public:
-    std::optional<std::uint64_t> FileSystem() const override { return std::nullopt; }
-    void Sync() override {}
-    void Publish() override {}
-    std::string ChangedFolder() const override { return {}; }
-    bool SyncFileSystem() override { return false; }
-};
-
 // The new file, held open until it is synced, which takes the target's
 // place when published.
 class NewFile final : public StagedTarget {
@@ -233,7 +209,7 @@ std::unique_ptr<StagedTarget> Stage(const std::string& fileName, std::span<const
         ThrowCannotCreate(fileName);
     if (Inspect(fileName, *name) == Existing::Device) {
         WriteIntoDevice(fileName, *name, data);
-        return std::make_unique<WrittenDevice>();
+        return WrittenDevice();
     }
     std::wstring temporaryName;
     Handle file = CreateTemporaryFile(FolderPrefix(*name), temporaryName);
