@@ -3,8 +3,9 @@
 // The data goes into a new file in the target's folder, ".ruvelt-PID-N-TICK.tmp",
 // created without sharing (nobody else can open it while we hold it) and
 // written through to the disk; Sync flushes it, Publish moves it over the
-// target in one write-through move. A failed write leaves an existing target
-// as it was. A target that is read-only, a folder, or open in another
+// target in one write-through move, after it has taken over the target's
+// attributes and creation time. A failed write leaves an existing target as
+// it was. A target that is read-only, a folder, or open in another
 // program is refused before anything is written. A device (NUL, COM1) is
 // written where it stands.
 //
@@ -113,29 +114,53 @@ Handle CreateTemporaryFile(const std::wstring& folderPrefix, std::wstring& name)
     return Handle();
 }
 
-enum class Existing { None, File, Device };
+// What stands under the target's name now.
+struct Existing {
+    enum class Kind { None, File, Device };
+    Kind kind = Kind::None;
+    // A file's attributes and times, which its replacement takes over.
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+};
 
-// What stands under the name now. A file that is read-only, a folder, or
-// open in another program (which the exclusive open below tells) cannot be
-// replaced.
+// A file that is read-only, a folder, or open in another program (which
+// the exclusive open below tells) cannot be replaced.
 Existing Inspect(const std::string& fileName, const std::wstring& name)
 {
-    const DWORD attributes = ::GetFileAttributesW(name.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
+    Existing existing;
+    if (!::GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &existing.data)) {
         const DWORD error = ::GetLastError();
         if (error == ERROR_FILE_NOT_FOUND)
-            return Existing::None;
+            return existing;
         // A device name such as NUL has no attributes on some systems.
         if (error != ERROR_INVALID_PARAMETER && error != ERROR_INVALID_FUNCTION && error != ERROR_ACCESS_DENIED)
             ThrowCannotCreate(fileName);
-    } else if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
+    } else if (existing.data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
         ThrowCannotCreate(fileName);
     }
     const Handle file(::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                                     nullptr));
     if (!file.Valid())
         ThrowCannotCreate(fileName);
-    return ::GetFileType(file.Get()) == FILE_TYPE_DISK ? Existing::File : Existing::Device;
+    existing.kind = ::GetFileType(file.Get()) == FILE_TYPE_DISK ? Existing::Kind::File : Existing::Kind::Device;
+    return existing;
+}
+
+// A replaced file keeps what it was besides its contents: hidden, system,
+// archive and not-indexed, and when it was created. A file system that
+// refuses them keeps the new file's own.
+void KeepAttributes(HANDLE file, const Existing& old)
+{
+    if (old.kind != Existing::Kind::File)
+        return;
+    constexpr DWORD Kept =
+        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    FILE_BASIC_INFO basic{};
+    basic.CreationTime.LowPart = old.data.ftCreationTime.dwLowDateTime;
+    basic.CreationTime.HighPart = static_cast<LONG>(old.data.ftCreationTime.dwHighDateTime);
+    // Zero leaves the other times as they are; an attribute set of zero
+    // would too, hence NORMAL when none is kept.
+    basic.FileAttributes = (old.data.dwFileAttributes & Kept) ? (old.data.dwFileAttributes & Kept) : FILE_ATTRIBUTE_NORMAL;
+    static_cast<void>(::SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic));
 }
 
 void WriteIntoDevice(const std::string& fileName, const std::wstring& name, std::span<const std::uint8_t> data)
@@ -207,7 +232,8 @@ std::unique_ptr<StagedTarget> Stage(const std::string& fileName, std::span<const
     const auto name = system::WideFromUtf8(fileName);
     if (!name || name->empty() || IsSeparator(name->back()))
         ThrowCannotCreate(fileName);
-    if (Inspect(fileName, *name) == Existing::Device) {
+    const Existing existing = Inspect(fileName, *name);
+    if (existing.kind == Existing::Kind::Device) {
         WriteIntoDevice(fileName, *name, data);
         return WrittenDevice();
     }
@@ -224,6 +250,7 @@ std::unique_ptr<StagedTarget> Stage(const std::string& fileName, std::span<const
     auto staged = std::make_unique<NewFile>(fileName, *name, std::move(temporaryName), std::move(file),
                                             information.dwVolumeSerialNumber);
     WriteAll(staged->Get(), data);
+    KeepAttributes(staged->Get(), existing);
     SetModificationTime(staged->Get(), modificationTime);
     return staged;
 }
