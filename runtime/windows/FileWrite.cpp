@@ -118,8 +118,9 @@ Handle CreateTemporaryFile(const std::wstring& folderPrefix, std::wstring& name)
 struct Existing {
     enum class Kind { None, File, Device };
     Kind kind = Kind::None;
-    // A file's attributes and times, which its replacement takes over.
-    WIN32_FILE_ATTRIBUTE_DATA data{};
+    // A file's attributes and creation time, which its replacement takes over.
+    DWORD attributes = 0;
+    FILETIME created{};
 };
 
 // A file that is read-only, a folder, or open in another program (which
@@ -127,21 +128,31 @@ struct Existing {
 Existing Inspect(const std::string& fileName, const std::wstring& name)
 {
     Existing existing;
-    if (!::GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &existing.data)) {
+    const DWORD attributes = ::GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = ::GetLastError();
         if (error == ERROR_FILE_NOT_FOUND)
             return existing;
         // A device name such as NUL has no attributes on some systems.
         if (error != ERROR_INVALID_PARAMETER && error != ERROR_INVALID_FUNCTION && error != ERROR_ACCESS_DENIED)
             ThrowCannotCreate(fileName);
-    } else if (existing.data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
+    } else if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
         ThrowCannotCreate(fileName);
     }
-    const Handle file(::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                    nullptr));
+    const Handle file(::CreateFileW(name.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid())
         ThrowCannotCreate(fileName);
-    existing.kind = ::GetFileType(file.Get()) == FILE_TYPE_DISK ? Existing::Kind::File : Existing::Kind::Device;
+    if (::GetFileType(file.Get()) != FILE_TYPE_DISK) {
+        existing.kind = Existing::Kind::Device;
+        return existing;
+    }
+    existing.kind = Existing::Kind::File;
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (::GetFileInformationByHandle(file.Get(), &information)) {
+        existing.attributes = information.dwFileAttributes;
+        existing.created = information.ftCreationTime;
+    }
     return existing;
 }
 
@@ -155,11 +166,11 @@ void KeepAttributes(HANDLE file, const Existing& old)
     constexpr DWORD Kept =
         FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
     FILE_BASIC_INFO basic{};
-    basic.CreationTime.LowPart = old.data.ftCreationTime.dwLowDateTime;
-    basic.CreationTime.HighPart = static_cast<LONG>(old.data.ftCreationTime.dwHighDateTime);
+    basic.CreationTime.LowPart = old.created.dwLowDateTime;
+    basic.CreationTime.HighPart = static_cast<LONG>(old.created.dwHighDateTime);
     // Zero leaves the other times as they are; an attribute set of zero
     // would too, hence NORMAL when none is kept.
-    basic.FileAttributes = (old.data.dwFileAttributes & Kept) ? (old.data.dwFileAttributes & Kept) : FILE_ATTRIBUTE_NORMAL;
+    basic.FileAttributes = (old.attributes & Kept) ? (old.attributes & Kept) : FILE_ATTRIBUTE_NORMAL;
     static_cast<void>(::SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic));
 }
 
