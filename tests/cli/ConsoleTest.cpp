@@ -26,13 +26,7 @@ const std::wstring Program = std::filesystem::path(RUVELT_BIN_DIR "/ruvelt-conve
 // Cyrillic, CJK and a character outside the 16-bit range: no code page
 // holds them all.
 const std::string Name = "\xd0\x96\xe6\x97\xa5\xe6\x9c\xac\xf0\x9f\x98\x80";
-const std::wstring WideName = L"\x0416\x65e5\x672c\xd83d\xde00";
-
-std::string Narrow(const std::wstring& text)
-{
-    const std::u8string utf8 = std::filesystem::path(text).u8string();
-    return std::string(utf8.begin(), utf8.end());
-}
+const std::wstring WideName = std::filesystem::path(std::u8string(Name.begin(), Name.end())).wstring();
 
 HANDLE Console()
 {
@@ -172,5 +166,4 @@ TEST(RuveltConvertThroughAPipe, WritesUtf8AndNoProgress)
     ::CloseHandle(read);
     EXPECT_EQ(exitCode, 1);
     EXPECT_EQ(err, "ruvelt-convert: " + Name + ".bmp: Stream read error.\n");
-    EXPECT_EQ(Narrow(WideName), Name);
 }
