@@ -111,10 +111,12 @@ std::optional<std::string> SourceList::NextArgument()
     if (!list_)
         return std::nullopt;
     const char end = options_.nullSeparated ? '\0' : '\n';
-    std::string name;
-    while (std::getline(*list_, name, end))
+    std::string line;
+    while (std::getline(*list_, line, end)) {
+        std::string name = options_.nullSeparated ? std::move(line) : NameFromListLine(std::move(line));
         if (!name.empty())
             return name;
+    }
     list_ = nullptr;
     return std::nullopt;
 }

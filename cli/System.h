@@ -67,6 +67,11 @@ std::FILE* CreateFileForWriting(const std::string& name);
 // stands for itself.
 std::vector<std::string> SourceNames(const std::string& argument, bool folders);
 
+// The name a line of a --files-from list gives. A list written on Windows
+// (Notepad, cmd's dir /b) ends its lines in "\r\n", and no Windows name
+// ends in "\r": it is dropped there. Elsewhere the line is the name.
+std::string NameFromListLine(std::string line);
+
 // Names are UTF-8 inside the program; these give them to the file system
 // library and take them back, as the system spells names.
 std::filesystem::path PathFromName(const std::string& name);

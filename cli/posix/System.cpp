@@ -30,6 +30,11 @@ std::FILE* CreateFileForWriting(const std::string& name)
     return std::fopen(name.c_str(), "w");
 }
 
+std::string NameFromListLine(std::string line)
+{
+    return line;
+}
+
 std::vector<std::string> SourceNames(const std::string& argument, bool)
 {
     return {argument};

@@ -161,6 +161,13 @@ std::FILE* CreateFileForWriting(const std::string& name)
     return wide ? ::_wfopen(wide->c_str(), L"wb") : nullptr;
 }
 
+std::string NameFromListLine(std::string line)
+{
+    if (line.ends_with('\r'))
+        line.pop_back();
+    return line;
+}
+
 // Text that is no UTF-8 names no file: it becomes a name no file has.
 std::filesystem::path PathFromName(const std::string& name)
 {

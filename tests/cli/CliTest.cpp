@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <set>
 
 using namespace ruvelt::test;
 
@@ -325,6 +326,9 @@ std::wstring WideName(const std::string& name)
     return std::filesystem::path(std::u8string(name.begin(), name.end())).wstring();
 }
 
+// A name no code page holds whole.
+const std::string Name = "\xd0\x96\xe6\x97\xa5\xe6\x9c\xac\xf0\x9f\x98\x80";
+
 const Bytes NotABitmap = {'n', 'o', 't', ' ', 'a', ' ', 'b', 'i', 't', 'm', 'a', 'p', '!', '!', '!'};
 
 } // namespace
@@ -411,6 +415,77 @@ TEST(RuveltConvert, TakesASourceWithEitherSeparatorOrAsAPatternOfOneFile)
     EXPECT_EQ(batch.exitCode, 0) << batch.err;
     for (const char* name : {"a.jpg", "c.jpg", "photo.jpg"})
         EXPECT_EQ(ReadFileBytes(folder + "\\out\\" + name), Expected(Pixel, 75)) << name;
+}
+
+// The files below folder, by their paths relative to it (UTF-8, "\\").
+std::set<std::string> FilesBelow(const std::string& folder)
+{
+    std::set<std::string> files;
+    const std::filesystem::path root = WideName(folder);
+    if (!std::filesystem::exists(root))
+        return files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        if (entry.is_regular_file()) {
+            const std::u8string relative = std::filesystem::relative(entry.path(), root).u8string();
+            files.insert(std::string(relative.begin(), relative.end()));
+        }
+    return files;
+}
+
+TEST(RuveltConvert, ConvertsAnArchiveWithEveryBatchOptionOnWindows)
+{
+    REQUIRE_PROGRAM(CjpegProgram);
+    TempDir dir;
+    const std::string folder = dir.Path().string();
+    const std::string archive = folder + "\\archive";
+    const std::string deep = archive + "\\scans\\" + Name;
+    for (const std::string& made : {archive, archive + "\\scans", deep})
+        ASSERT_TRUE(::CreateDirectoryW(WideName(made).c_str(), nullptr)) << made;
+    WriteNamed(archive + "\\top.bmp", Bmp24(9, 7, Pixel));
+    WriteNamed(archive + "\\scans\\page 01.BMP", Bmp24(9, 7, Other));
+    WriteNamed(deep + "\\x.dib", Bmp24(9, 7, Pixel));
+    WriteNamed(archive + "\\scans\\readme.txt", {'h', 'i'});
+    const std::set<std::string> all = {"top.jpg", "scans\\page 01.jpg", "scans\\" + Name + "\\x.jpg"};
+
+    // The tree kept; a second --update run writes nothing and says so.
+    const std::string out = folder + "\\out", report = folder + "\\report.jsonl";
+    const ProgramResult first = RunConvert({"-r", "-u", "-o", out, archive});
+    EXPECT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(FilesBelow(out), all);
+    EXPECT_EQ(ReadFileBytes(out + "\\scans\\page 01.jpg"), Expected(Other, 100));
+    const auto written = std::filesystem::last_write_time(WideName(out + "\\top.jpg"));
+    const ProgramResult second = RunConvert({"-r", "-u", "--report", report, "-o", out, archive});
+    EXPECT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(std::filesystem::last_write_time(WideName(out + "\\top.jpg")), written);
+    const Bytes lines = ReadFileBytes(report);
+    const std::string text(lines.begin(), lines.end());
+    std::size_t skipped = 0;
+    for (std::size_t at = 0; (at = text.find("\"outcome\":\"skipped\"", at)) != std::string::npos; ++at)
+        ++skipped;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
+    EXPECT_EQ(skipped, 3u) << text;
+
+    // Two shards: disjoint, and together the whole run.
+    std::set<std::string> shards[2];
+    for (int k = 0; k < 2; ++k) {
+        const std::string part = folder + "\\shard" + std::to_string(k + 1);
+        const ProgramResult run = RunConvert({"-r", "--shard", std::to_string(k + 1) + "/2", "-o", part, archive});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        shards[k] = FilesBelow(part);
+    }
+    std::set<std::string> both = shards[0];
+    both.insert(shards[1].begin(), shards[1].end());
+    EXPECT_EQ(both, all);
+    EXPECT_EQ(shards[0].size() + shards[1].size(), all.size());
+
+    // A list as Windows writes one: lines ending in CR LF.
+    const std::string list = folder + "\\list.txt";
+    const std::string listed = archive + "\\top.bmp\r\n" + deep + "\\x.dib\r\n";
+    WriteNamed(list, Bytes(listed.begin(), listed.end()));
+    const ProgramResult fromList = RunConvert({"-o", folder + "\\listed", "--files-from", list});
+    EXPECT_EQ(fromList.exitCode, 0) << fromList.err;
+    EXPECT_EQ(fromList.err, "");
+    EXPECT_EQ(FilesBelow(folder + "\\listed"), (std::set<std::string>{"top.jpg", "x.jpg"}));
 }
 #else
 TEST(RuveltConvert, LeavesWildcardsToTheShell)
