@@ -58,6 +58,10 @@ SourceList::SourceList(const Options& options) : options_(options)
     if (!listFile_.is_open())
         throw EFOpenError(messages::CannotOpenFile(options.filesFrom));
     list_ = &listFile_;
+    if (std::optional<std::string> text = WindowsTextList(listFile_)) {
+        listText_.str(std::move(*text));
+        list_ = &listText_;
+    }
 }
 
 bool SourceList::CanReadTwice(const Options& options)

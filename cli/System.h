@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <istream>
 #include <optional>
 #include <span>
 #include <string>
@@ -66,6 +67,13 @@ std::FILE* CreateFileForWriting(const std::string& name);
 // other argument, and every argument where the shell expands wildcards,
 // stands for itself.
 std::vector<std::string> SourceNames(const std::string& argument, bool folders);
+
+// A --files-from list file written as Windows writes text: UTF-16 with its
+// byte-order mark (Windows PowerShell's ">") or UTF-8 with one (Notepad).
+// On Windows such a list's text comes back as UTF-8 without the mark, to
+// be read in the file's place; for any other list nothing, and the list is
+// read from its start as it is. Elsewhere always nothing.
+std::optional<std::string> WindowsTextList(std::istream& list);
 
 // The name a line of a --files-from list gives. A list written on Windows
 // (Notepad, cmd's dir /b) ends its lines in "\r\n", and no Windows name

@@ -30,6 +30,11 @@ std::FILE* CreateFileForWriting(const std::string& name)
     return std::fopen(name.c_str(), "w");
 }
 
+std::optional<std::string> WindowsTextList(std::istream&)
+{
+    return std::nullopt;
+}
+
 std::string NameFromListLine(std::string line)
 {
     return line;

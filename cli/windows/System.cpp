@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <iterator>
 #include <cstdio>
 
 #include <io.h>
@@ -159,6 +161,26 @@ std::FILE* CreateFileForWriting(const std::string& name)
 {
     const std::optional<std::wstring> wide = system::WideFromUtf8(name);
     return wide ? ::_wfopen(wide->c_str(), L"wb") : nullptr;
+}
+
+std::optional<std::string> WindowsTextList(std::istream& list)
+{
+    char mark[3] = {};
+    list.read(mark, sizeof mark);
+    const auto got = static_cast<std::size_t>(list.gcount());
+    const std::string_view start(mark, got);
+    if (start.starts_with("\xFF\xFE")) {
+        std::string bytes(start.substr(2));
+        bytes.append(std::istreambuf_iterator<char>(list), std::istreambuf_iterator<char>());
+        std::wstring wide(bytes.size() / 2, L'\0');
+        std::memcpy(wide.data(), bytes.data(), wide.size() * sizeof(wchar_t));
+        return system::Utf8FromWide(wide);
+    }
+    if (start == "\xEF\xBB\xBF")
+        return std::string(std::istreambuf_iterator<char>(list), std::istreambuf_iterator<char>());
+    list.clear();
+    list.seekg(0);
+    return std::nullopt;
 }
 
 std::string NameFromListLine(std::string line)

@@ -478,14 +478,33 @@ TEST(RuveltConvert, ConvertsAnArchiveWithEveryBatchOptionOnWindows)
     EXPECT_EQ(both, all);
     EXPECT_EQ(shards[0].size() + shards[1].size(), all.size());
 
-    // A list as Windows writes one: lines ending in CR LF.
-    const std::string list = folder + "\\list.txt";
+    // Lists as Windows writes them: lines ending in CR LF, in UTF-8 with or
+    // without a byte-order mark (Notepad) or in UTF-16 with one (Windows
+    // PowerShell's ">").
     const std::string listed = archive + "\\top.bmp\r\n" + deep + "\\x.dib\r\n";
-    WriteNamed(list, Bytes(listed.begin(), listed.end()));
-    const ProgramResult fromList = RunConvert({"-o", folder + "\\listed", "--files-from", list});
-    EXPECT_EQ(fromList.exitCode, 0) << fromList.err;
-    EXPECT_EQ(fromList.err, "");
-    EXPECT_EQ(FilesBelow(folder + "\\listed"), (std::set<std::string>{"top.jpg", "x.jpg"}));
+    const std::wstring wide = WideName(listed);
+    Bytes utf16 = {0xFF, 0xFE};
+    for (const wchar_t unit : wide)
+        utf16.insert(utf16.end(), {static_cast<std::uint8_t>(unit & 0xFF), static_cast<std::uint8_t>(unit >> 8)});
+    Bytes utf8Marked = {0xEF, 0xBB, 0xBF};
+    utf8Marked.insert(utf8Marked.end(), listed.begin(), listed.end());
+    const struct {
+        const char* encoding;
+        Bytes list;
+    } lists[] = {
+        {"UTF-8", Bytes(listed.begin(), listed.end())},
+        {"UTF-8 with its mark", utf8Marked},
+        {"UTF-16 with its mark", utf16},
+    };
+    for (const auto& c : lists) {
+        const std::string list = folder + "\\list.txt", listedOut = folder + "\\listed";
+        std::filesystem::remove_all(WideName(listedOut));
+        WriteNamed(list, c.list);
+        const ProgramResult fromList = RunConvert({"-o", listedOut, "--files-from", list});
+        EXPECT_EQ(fromList.exitCode, 0) << c.encoding << ": " << fromList.err;
+        EXPECT_EQ(fromList.err, "") << c.encoding;
+        EXPECT_EQ(FilesBelow(listedOut), (std::set<std::string>{"top.jpg", "x.jpg"})) << c.encoding;
+    }
 }
 #else
 TEST(RuveltConvert, LeavesWildcardsToTheShell)

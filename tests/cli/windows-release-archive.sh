@@ -7,7 +7,14 @@
 set -euo pipefail
 archive=$1 wine_run=$2 cjpeg=$3
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# The prefix's server outlives the program for a few seconds; it is ended
+# before its folder goes, so that it saves nothing into a folder gone.
+end() {
+  WINEPREFIX=$work/prefix wineserver -k 2>/dev/null || true
+  WINEPREFIX=$work/prefix wineserver -w 2>/dev/null || true
+  rm -rf "$work"
+}
+trap end EXIT
 
 mkdir "$work/unpacked"
 (cd "$work/unpacked" && cmake -E tar xf "$archive")
