@@ -9,7 +9,7 @@ before "## Same bytes as cjpeg".
 import json
 import sys
 
-from report import read
+from report import place_part, read
 
 BEGIN, END = '<!-- archive -->', '<!-- archive end -->'
 
@@ -80,17 +80,7 @@ def block(facts):
 
 
 def main():
-    facts = read(sys.argv[1])
-    results = sys.argv[2]
-    text = open(results).read()
-    part = block(facts)
-    if BEGIN in text:
-        head, rest = text.split(BEGIN, 1)
-        text = head + part + rest.split(END, 1)[1].lstrip('\n')
-    else:
-        at = text.index('## Same bytes as cjpeg')
-        text = text[:at] + part + '\n' + text[at:]
-    open(results, 'w').write(text)
+    place_part(sys.argv[2], block(read(sys.argv[1])), BEGIN, END)
 
 
 if __name__ == '__main__':

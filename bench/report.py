@@ -24,6 +24,20 @@ def read(path):
     return facts
 
 
+def place_part(results, part, begin, end):
+    """Puts a part of RESULTS.md made by another script (between its begin
+    and end markers) in place of the one already there, or before "## Same
+    bytes as cjpeg"."""
+    text = open(results).read()
+    if begin in text:
+        head, rest = text.split(begin, 1)
+        text = head + part + rest.split(end, 1)[1].lstrip('\n')
+    else:
+        at = text.index('## Same bytes as cjpeg')
+        text = text[:at] + part + '\n' + text[at:]
+    open(results, 'w').write(text)
+
+
 def timings(facts):
     """name -> label -> (median s, mean user + system s)"""
     out = {}

@@ -30,8 +30,7 @@ using Kind = SourceOutcome::Kind;
 
 void Print(const std::string& text)
 {
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fflush(stderr);
+    WriteText(Channel::Error, text);
 }
 
 // What has been done so far, and its account on standard error. Not
@@ -47,7 +46,7 @@ public:
         bytes_ += bytes;
         if (kind == Kind::Failed) {
             // The failure takes the progress line's place, which is drawn anew below it.
-            Print((terminal_ ? "\r\033[K" : "") + failureLine + "\n");
+            Print((terminal_ ? "\r" + std::string(ClearToLineEnd) : std::string()) + failureLine + "\n");
         }
         Show();
     }

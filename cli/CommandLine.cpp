@@ -1,8 +1,10 @@
 #include "cli/CommandLine.h"
 
 #include "Version.h"
+#include "cli/System.h"
 
 #include <charconv>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -160,6 +162,19 @@ Options ParseCommandLine(const std::vector<std::string>& arguments)
     options.sources = {operands[0]};
     options.target = operands[1];
     return options;
+}
+
+void ExpandSourcePatterns(Options& options)
+{
+    std::vector<std::string> names;
+    for (const std::string& source : options.sources) {
+        std::vector<std::string> named = SourceNames(source, options.recursive);
+        if (options.mode == Options::Mode::Convert && named.size() > 1)
+            throw UsageError(source + " names " + std::to_string(named.size()) +
+                             " files; a TARGET takes one SOURCE (--output-dir takes many)");
+        names.insert(names.end(), std::make_move_iterator(named.begin()), std::make_move_iterator(named.end()));
+    }
+    options.sources = std::move(names);
 }
 
 std::string UsageText()

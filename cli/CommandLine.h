@@ -44,6 +44,12 @@ public:
 // The arguments after the program's name. Throws UsageError.
 Options ParseCommandLine(const std::vector<std::string>& arguments);
 
+// Replaces each SOURCE by the names it stands for (cli/System.h's
+// SourceNames: on Windows its wildcards expanded; folders only with
+// --recursive, since other folders could only fail). Throws UsageError when
+// the SOURCE of a conversion with a TARGET stands for more than one file.
+void ExpandSourcePatterns(Options& options);
+
 // The forms of the command, one per line.
 std::string UsageText();
 // UsageText with what each option does.

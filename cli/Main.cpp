@@ -9,8 +9,6 @@
 #include "runtime/FileWrite.h"
 #include "runtime/Stream.h"
 
-#include <cstdio>
-#include <iostream>
 
 using namespace ruvelt::cli;
 
@@ -37,7 +35,7 @@ int ConvertOne(const Options& options)
             ruvelt::WriteWholeFile(options.target, stream);
         return 0;
     } catch (...) {
-        std::cerr << ProgramName << ": " << CurrentFailureText() << '\n';
+        WriteText(Channel::Error, std::string(ProgramName) + ": " + CurrentFailureText() + "\n");
         return 1;
     }
 }
@@ -49,16 +47,17 @@ int ruvelt::cli::Run(const std::vector<std::string>& arguments)
     Options options;
     try {
         options = ParseCommandLine(arguments);
+        ExpandSourcePatterns(options);
     } catch (const UsageError& e) {
-        std::cerr << ProgramName << ": " << e.what() << '\n' << UsageText();
+        WriteText(Channel::Error, std::string(ProgramName) + ": " + e.what() + "\n" + UsageText());
         return 2;
     }
     switch (options.mode) {
     case Options::Mode::Help:
-        std::cout << HelpText();
+        WriteText(Channel::Output, HelpText());
         return 0;
     case Options::Mode::Version:
-        std::cout << VersionText();
+        WriteText(Channel::Output, VersionText());
         return 0;
     case Options::Mode::Convert:
         return ConvertOne(options);

@@ -1,6 +1,7 @@
 #include "cli/Report.h"
 
 #include "cli/CommandLine.h"
+#include "cli/System.h"
 #include "runtime/Exception.h"
 
 #include <cinttypes>
@@ -95,7 +96,7 @@ Report::Report(const std::string& fileName)
         file_ = stdout;
         return;
     }
-    file_ = std::fopen(fileName.c_str(), "w");
+    file_ = CreateFileForWriting(fileName);
     if (!file_)
         throw EFCreateError(messages::CannotCreateFile(fileName));
     owned_ = true;
@@ -117,7 +118,10 @@ void Report::Add(const SourceOutcome& outcome)
     std::snprintf(numbers, sizeof numbers, ",\"bytes_read\":%" PRIu64 ",\"bytes_written\":%" PRIu64 ",\"milliseconds\":%.3f}\n",
                   outcome.bytesRead, outcome.bytesWritten, outcome.milliseconds);
     line += numbers;
-    if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fflush(file_) != 0)
+    // Standard output may be a console, which takes text as characters.
+    const bool written = owned_ ? std::fwrite(line.data(), 1, line.size(), file_) == line.size() && std::fflush(file_) == 0
+                                : WriteText(Channel::Output, line);
+    if (!written)
         failed_ = true;
 }
 

@@ -58,6 +58,10 @@ SourceList::SourceList(const Options& options) : options_(options)
     if (!listFile_.is_open())
         throw EFOpenError(messages::CannotOpenFile(options.filesFrom));
     list_ = &listFile_;
+    if (std::optional<std::string> text = WindowsTextList(listFile_)) {
+        listText_.str(std::move(*text));
+        list_ = &listText_;
+    }
 }
 
 bool SourceList::CanReadTwice(const Options& options)
@@ -111,10 +115,12 @@ std::optional<std::string> SourceList::NextArgument()
     if (!list_)
         return std::nullopt;
     const char end = options_.nullSeparated ? '\0' : '\n';
-    std::string name;
-    while (std::getline(*list_, name, end))
+    std::string line;
+    while (std::getline(*list_, line, end)) {
+        std::string name = options_.nullSeparated ? std::move(line) : NameFromListLine(std::move(line));
         if (!name.empty())
             return name;
+    }
     list_ = nullptr;
     return std::nullopt;
 }

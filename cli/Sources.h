@@ -22,6 +22,7 @@
 #include <fstream>
 #include <istream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,7 @@ private:
     const Options& options_;
     std::size_t nextOperand_ = 0;
     std::ifstream listFile_;
+    std::istringstream listText_; // a list file's text, when it needed converting
     std::istream* list_ = nullptr;
     std::vector<Folder> walk_;
 };

@@ -1,6 +1,15 @@
 #include "cli/System.h"
 
+#include <cstdio>
+
 namespace ruvelt::cli {
+
+bool WriteBytes(Channel channel, std::string_view text)
+{
+    std::FILE* const stream = channel == Channel::Error ? stderr : stdout;
+    const bool whole = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+    return std::fflush(stream) == 0 && whole;
+}
 
 bool IsUpToDate(const std::string& source, const std::string& target)
 {

@@ -2,12 +2,46 @@
 
 #include "runtime/FileWriteSystem.h"
 
+#include "runtime/Exception.h"
+
 #include <map>
 #include <mutex>
 #include <utility>
 #include <vector>
 
 namespace ruvelt {
+
+namespace filewrite {
+
+namespace {
+
+class Device final : public StagedTarget {
+public:
+    std::optional<std::uint64_t> FileSystem() const override { return std::nullopt; }
+    void Sync() override {}
+    void Publish() override {}
+    std::string ChangedFolder() const override { return {}; }
+    bool SyncFileSystem() override { return false; }
+};
+
+} // namespace
+
+std::unique_ptr<StagedTarget> WrittenDevice()
+{
+    return std::make_unique<Device>();
+}
+
+void ThrowCannotCreate(const std::string& fileName)
+{
+    throw EFCreateError(messages::CannotCreateFile(fileName));
+}
+
+void ThrowWriteError()
+{
+    throw EWriteError(std::string(messages::StreamWrite));
+}
+
+} // namespace filewrite
 
 namespace {
 

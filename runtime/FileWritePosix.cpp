@@ -10,7 +10,6 @@
 
 #include "runtime/FileWriteSystem.h"
 
-#include "runtime/Exception.h"
 
 #include <algorithm>
 #include <atomic>
@@ -33,16 +32,6 @@
 namespace ruvelt::filewrite {
 
 namespace {
-
-[[noreturn]] void ThrowCannotCreate(const std::string& fileName)
-{
-    throw EFCreateError(messages::CannotCreateFile(fileName));
-}
-
-[[noreturn]] void ThrowWriteError()
-{
-    throw EWriteError(std::string(messages::StreamWrite));
-}
 
 // Closes the descriptor on every path.
 class Descriptor {
@@ -288,16 +277,6 @@ bool TakeOverAttributes(const struct stat& old, const std::string& oldPath, int 
 
 // --- The three kinds of staged target -----------------------------------------
 
-// A device or FIFO, already written; nothing to sync or name.
-class WrittenDevice final : public StagedTarget {
-public:
-    std::optional<std::uint64_t> FileSystem() const override { return std::nullopt; }
-    void Sync() override {}
-    void Publish() override {}
-    std::string ChangedFolder() const override { return {}; }
-    bool SyncFileSystem() override { return false; }
-};
-
 // The old file, written in place: it keeps its name, links, owner and
 // attributes.
 class InPlaceFile final : public StagedTarget {
@@ -478,7 +457,7 @@ std::unique_ptr<StagedTarget> Stage(const std::string& fileName, std::span<const
         ThrowCannotCreate(fileName);
     if (existing && !S_ISREG(existing->st_mode)) {
         WriteIntoDeviceOrFifo(fileName, data);
-        return std::make_unique<WrittenDevice>();
+        return WrittenDevice();
     }
     // A read-only file cannot be replaced, not even by a privileged user, and
     // neither can a file we may not write.

@@ -3,7 +3,8 @@
 // What writing a target needs of the system, in the stages that
 // runtime/FileWrite.cpp puts in order: write the new contents where the
 // target's name does not see them yet, make them durable, give them the name,
-// make the name durable. FileWritePosix.cpp implements it.
+// make the name durable. FileWritePosix.cpp and windows/FileWrite.cpp
+// implement it; what both share is here and in FileWrite.cpp.
 
 #include <cstdint>
 #include <ctime>
@@ -39,6 +40,15 @@ public:
     // Sync then tells which file it was).
     virtual bool SyncFileSystem() = 0;
 };
+
+// A device (or FIFO), already written where it stands: nothing to sync or
+// name.
+std::unique_ptr<StagedTarget> WrittenDevice();
+
+// The stages' failures: EFCreateError "Cannot create file NAME" and
+// EWriteError "Stream write error".
+[[noreturn]] void ThrowCannotCreate(const std::string& fileName);
+[[noreturn]] void ThrowWriteError();
 
 // Writes data for fileName as runtime/FileWrite.h describes, choosing
 // between a new file and the old one in place, and gives the written file

@@ -1,10 +1,12 @@
-// The standard streams and modification times through POSIX calls.
+// The standard streams and modification times through POSIX calls. The
+// shell has expanded the wildcards of the command line already.
 
 #include "cli/System.h"
 
 #include "runtime/Exception.h"
 
 #include <cerrno>
+#include <cstdio>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +16,33 @@ namespace ruvelt::cli {
 bool StandardErrorIsTerminal()
 {
     return ::isatty(STDERR_FILENO) == 1;
+}
+
+// A terminal takes the bytes of UTF-8 text and its control sequences as
+// they are.
+bool WriteText(Channel channel, std::string_view text)
+{
+    return WriteBytes(channel, text);
+}
+
+std::FILE* CreateFileForWriting(const std::string& name)
+{
+    return std::fopen(name.c_str(), "w");
+}
+
+std::optional<std::string> WindowsTextList(std::istream&)
+{
+    return std::nullopt;
+}
+
+std::string NameFromListLine(std::string line)
+{
+    return line;
+}
+
+std::vector<std::string> SourceNames(const std::string& argument, bool)
+{
+    return {argument};
 }
 
 std::vector<std::uint8_t> ReadStandardInput()

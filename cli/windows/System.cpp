@@ -1,13 +1,19 @@
 // The standard streams and modification times on Windows. The streams are
-// the C runtime's descriptors, in binary mode (BinaryStreams.cpp); names are
-// UTF-8 and reach the system as UTF-16.
+// the C runtime's descriptors, in binary mode (BinaryStreams.cpp), except
+// that text for a console goes to it as UTF-16; names are UTF-8 and reach
+// the system as UTF-16.
 
 #include "cli/System.h"
 
 #include "runtime/Exception.h"
+#include "runtime/windows/FileTime.h"
 #include "runtime/windows/WideText.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
+#include <iterator>
+#include <cstdio>
 
 #include <io.h>
 #include <windows.h>
@@ -18,15 +24,86 @@ namespace {
 
 // The most one call of the C runtime moves.
 constexpr std::size_t Chunk = std::size_t{1} << 30;
-
-} // namespace
+// The most one call to a console takes, in UTF-16 units.
+constexpr std::size_t ConsoleChunk = 8192;
 
 // A console, not a file or a pipe (which _isatty would take the NUL device
 // for, too).
-bool StandardErrorIsTerminal()
+bool IsConsole(HANDLE handle)
 {
     DWORD mode = 0;
-    return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+    return ::GetConsoleMode(handle, &mode) != 0;
+}
+
+// Bytes that are no UTF-8 (a name from a list) show as U+FFFD.
+std::wstring ConsoleText(std::string_view text)
+{
+    if (text.empty() || text.size() > INT_MAX)
+        return {};
+    const int length = static_cast<int>(text.size());
+    const int wide = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
+    std::wstring result(static_cast<std::size_t>(std::max(wide, 0)), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), length, result.data(), wide);
+    return result;
+}
+
+bool WriteCharacters(HANDLE console, std::string_view text)
+{
+    const std::wstring wide = ConsoleText(text);
+    std::wstring_view rest(wide);
+    while (!rest.empty()) {
+        std::size_t ask = std::min(rest.size(), ConsoleChunk);
+        // A surrogate pair stays in one piece.
+        if (ask < rest.size() && IS_HIGH_SURROGATE(rest[ask - 1]))
+            --ask;
+        DWORD put = 0;
+        if (!::WriteConsoleW(console, rest.data(), static_cast<DWORD>(ask), &put, nullptr) || put == 0)
+            return false;
+        rest.remove_prefix(put);
+    }
+    return true;
+}
+
+// What a terminal does with ClearToLineEnd, through the console's own calls,
+// which every console has (control sequences need a recent one that has
+// them switched on).
+void ClearRestOfLine(HANDLE console)
+{
+    CONSOLE_SCREEN_BUFFER_INFO screen{};
+    if (!::GetConsoleScreenBufferInfo(console, &screen) || screen.dwCursorPosition.X >= screen.dwSize.X)
+        return;
+    const auto rest = static_cast<DWORD>(screen.dwSize.X - screen.dwCursorPosition.X);
+    DWORD done = 0;
+    ::FillConsoleOutputCharacterW(console, L' ', rest, screen.dwCursorPosition, &done);
+    ::FillConsoleOutputAttribute(console, screen.wAttributes, rest, screen.dwCursorPosition, &done);
+}
+
+bool WriteToConsole(HANDLE console, std::string_view text)
+{
+    for (;;) {
+        const std::size_t clear = text.find(ClearToLineEnd);
+        if (!WriteCharacters(console, text.substr(0, clear)))
+            return false;
+        if (clear == std::string_view::npos)
+            return true;
+        ClearRestOfLine(console);
+        text.remove_prefix(clear + ClearToLineEnd.size());
+    }
+}
+
+} // namespace
+
+bool StandardErrorIsTerminal()
+{
+    return IsConsole(::GetStdHandle(STD_ERROR_HANDLE));
+}
+
+bool WriteText(Channel channel, std::string_view text)
+{
+    const HANDLE handle = ::GetStdHandle(channel == Channel::Error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+    if (IsConsole(handle))
+        return WriteToConsole(handle, text);
+    return WriteBytes(channel, text);
 }
 
 std::vector<std::uint8_t> ReadStandardInput()
@@ -76,20 +153,41 @@ std::optional<std::timespec> ModificationTime(const std::string& name)
     ::CloseHandle(file);
     if (!known)
         return std::nullopt;
-    // 100-nanosecond steps since 1601.
-    constexpr long long UnixEpoch = 116444736000000000LL;
-    const long long steps =
-        static_cast<long long>((static_cast<unsigned long long>(written.dwHighDateTime) << 32) | written.dwLowDateTime) -
-        UnixEpoch;
-    long long seconds = steps / 10000000LL, rest = steps % 10000000LL;
-    if (rest < 0) {
-        --seconds;
-        rest += 10000000LL;
+    return system::TimespecFromFileTime(written);
+}
+
+// The file's bytes as written: lines end in "\n" as on other systems.
+std::FILE* CreateFileForWriting(const std::string& name)
+{
+    const std::optional<std::wstring> wide = system::WideFromUtf8(name);
+    return wide ? ::_wfopen(wide->c_str(), L"wb") : nullptr;
+}
+
+std::optional<std::string> WindowsTextList(std::istream& list)
+{
+    char mark[3] = {};
+    list.read(mark, sizeof mark);
+    const auto got = static_cast<std::size_t>(list.gcount());
+    const std::string_view start(mark, got);
+    if (start.starts_with("\xFF\xFE")) {
+        std::string bytes(start.substr(2));
+        bytes.append(std::istreambuf_iterator<char>(list), std::istreambuf_iterator<char>());
+        std::wstring wide(bytes.size() / 2, L'\0');
+        std::memcpy(wide.data(), bytes.data(), wide.size() * sizeof(wchar_t));
+        return system::Utf8FromWide(wide);
     }
-    std::timespec time{};
-    time.tv_sec = static_cast<std::time_t>(seconds);
-    time.tv_nsec = static_cast<long>(rest * 100);
-    return time;
+    if (start == "\xEF\xBB\xBF")
+        return std::string(std::istreambuf_iterator<char>(list), std::istreambuf_iterator<char>());
+    list.clear();
+    list.seekg(0);
+    return std::nullopt;
+}
+
+std::string NameFromListLine(std::string line)
+{
+    if (line.ends_with('\r'))
+        line.pop_back();
+    return line;
 }
 
 // Text that is no UTF-8 names no file: it becomes a name no file has.

@@ -3,8 +3,9 @@
 // The data goes into a new file in the target's folder, ".ruvelt-PID-N-TICK.tmp",
 // created without sharing (nobody else can open it while we hold it) and
 // written through to the disk; Sync flushes it, Publish moves it over the
-// target in one write-through move. A failed write leaves an existing target
-// as it was. A target that is read-only, a folder, or open in another
+// target in one write-through move, after it has taken over the target's
+// attributes and creation time. A failed write leaves an existing target as
+// it was. A target that is read-only, a folder, or open in another
 // program is refused before anything is written. A device (NUL, COM1) is
 // written where it stands.
 //
@@ -14,7 +15,7 @@
 
 #include "runtime/FileWriteSystem.h"
 
-#include "runtime/Exception.h"
+#include "runtime/windows/FileTime.h"
 #include "runtime/windows/WideText.h"
 
 #include <algorithm>
@@ -26,16 +27,6 @@
 namespace ruvelt::filewrite {
 
 namespace {
-
-[[noreturn]] void ThrowCannotCreate(const std::string& fileName)
-{
-    throw EFCreateError(messages::CannotCreateFile(fileName));
-}
-
-[[noreturn]] void ThrowWriteError()
-{
-    throw EWriteError(std::string(messages::StreamWrite));
-}
 
 // Closes the handle on every path.
 class Handle {
@@ -80,18 +71,14 @@ void WriteAll(HANDLE file, std::span<const std::uint8_t> data)
 }
 
 // The modification time is the last change made to a written file. A file
-// system that refuses it keeps the time of the writing. Windows counts
-// 100-nanosecond steps from 1601; a time before that is left out.
+// system that refuses it keeps the time of the writing; a time before 1601
+// is left out.
 void SetModificationTime(HANDLE file, const std::optional<std::timespec>& time)
 {
     if (!time)
         return;
-    constexpr long long UnixEpoch = 116444736000000000LL;
-    const long long steps = static_cast<long long>(time->tv_sec) * 10000000LL + time->tv_nsec / 100 + UnixEpoch;
-    if (steps < 0)
-        return;
-    FILETIME written{static_cast<DWORD>(steps & 0xFFFFFFFF), static_cast<DWORD>(steps >> 32)};
-    static_cast<void>(::SetFileTime(file, nullptr, nullptr, &written));
+    if (const std::optional<FILETIME> written = system::FileTimeFromTimespec(*time))
+        static_cast<void>(::SetFileTime(file, nullptr, nullptr, &*written));
 }
 
 bool IsSeparator(wchar_t c)
@@ -127,29 +114,64 @@ Handle CreateTemporaryFile(const std::wstring& folderPrefix, std::wstring& name)
     return Handle();
 }
 
-enum class Existing { None, File, Device };
+// What stands under the target's name now.
+struct Existing {
+    enum class Kind { None, File, Device };
+    Kind kind = Kind::None;
+    // A file's attributes and creation time, which its replacement takes over.
+    DWORD attributes = 0;
+    FILETIME created{};
+};
 
-// What stands under the name now. A file that is read-only, a folder, or
-// open in another program (which the exclusive open below tells) cannot be
-// replaced.
+// A file that is read-only, a folder, or open in another program (which
+// the exclusive open below tells) cannot be replaced.
 Existing Inspect(const std::string& fileName, const std::wstring& name)
 {
+    Existing existing;
     const DWORD attributes = ::GetFileAttributesW(name.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = ::GetLastError();
         if (error == ERROR_FILE_NOT_FOUND)
-            return Existing::None;
+            return existing;
         // A device name such as NUL has no attributes on some systems.
         if (error != ERROR_INVALID_PARAMETER && error != ERROR_INVALID_FUNCTION && error != ERROR_ACCESS_DENIED)
             ThrowCannotCreate(fileName);
     } else if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
         ThrowCannotCreate(fileName);
     }
-    const Handle file(::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                    nullptr));
+    const Handle file(::CreateFileW(name.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid())
         ThrowCannotCreate(fileName);
-    return ::GetFileType(file.Get()) == FILE_TYPE_DISK ? Existing::File : Existing::Device;
+    if (::GetFileType(file.Get()) != FILE_TYPE_DISK) {
+        existing.kind = Existing::Kind::Device;
+        return existing;
+    }
+    existing.kind = Existing::Kind::File;
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (::GetFileInformationByHandle(file.Get(), &information)) {
+        existing.attributes = information.dwFileAttributes;
+        existing.created = information.ftCreationTime;
+    }
+    return existing;
+}
+
+// A replaced file keeps what it was besides its contents: hidden, system,
+// archive and not-indexed, and when it was created. A file system that
+// refuses them keeps the new file's own.
+void KeepAttributes(HANDLE file, const Existing& old)
+{
+    if (old.kind != Existing::Kind::File)
+        return;
+    constexpr DWORD Kept =
+        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    FILE_BASIC_INFO basic{};
+    basic.CreationTime.LowPart = old.created.dwLowDateTime;
+    basic.CreationTime.HighPart = static_cast<LONG>(old.created.dwHighDateTime);
+    // Zero leaves the other times as they are; an attribute set of zero
+    // would too, hence NORMAL when none is kept.
+    basic.FileAttributes = (old.attributes & Kept) ? (old.attributes & Kept) : FILE_ATTRIBUTE_NORMAL;
+    static_cast<void>(::SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic));
 }
 
 void WriteIntoDevice(const std::string& fileName, const std::wstring& name, std::span<const std::uint8_t> data)
@@ -161,16 +183,6 @@ void WriteIntoDevice(const std::string& fileName, const std::wstring& name, std:
     if (!file.Close())
         ThrowWriteError();
 }
-
-// A device, already written; nothing to sync or name.
-class WrittenDevice final : public StagedTarget {
-public:
-    std::optional<std::uint64_t> FileSystem() const override { return std::nullopt; }
-    void Sync() override {}
-    void Publish() override {}
-    std::string ChangedFolder() const override { return {}; }
-    bool SyncFileSystem() override { return false; }
-};
 
 // The new file, held open until it is synced, which takes the target's
 // place when published.
@@ -231,9 +243,10 @@ std::unique_ptr<StagedTarget> Stage(const std::string& fileName, std::span<const
     const auto name = system::WideFromUtf8(fileName);
     if (!name || name->empty() || IsSeparator(name->back()))
         ThrowCannotCreate(fileName);
-    if (Inspect(fileName, *name) == Existing::Device) {
+    const Existing existing = Inspect(fileName, *name);
+    if (existing.kind == Existing::Kind::Device) {
         WriteIntoDevice(fileName, *name, data);
-        return std::make_unique<WrittenDevice>();
+        return WrittenDevice();
     }
     std::wstring temporaryName;
     Handle file = CreateTemporaryFile(FolderPrefix(*name), temporaryName);
@@ -248,6 +261,7 @@ std::unique_ptr<StagedTarget> Stage(const std::string& fileName, std::span<const
     auto staged = std::make_unique<NewFile>(fileName, *name, std::move(temporaryName), std::move(file),
                                             information.dwVolumeSerialNumber);
     WriteAll(staged->Get(), data);
+    KeepAttributes(staged->Get(), existing);
     SetModificationTime(staged->Get(), modificationTime);
     return staged;
 }

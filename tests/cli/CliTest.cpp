@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <set>
 
 using namespace ruvelt::test;
 
@@ -171,7 +172,7 @@ TEST(RuveltConvert, ABatchConvertsOnlyTheFirstOfSourcesThatShareATarget)
 TEST(RuveltConvert, ShowsProgressOnATerminal)
 {
 #ifdef _WIN32
-    GTEST_SKIP() << "a console of its own is what Windows has in place of a terminal; not yet tested";
+    GTEST_SKIP() << "Windows has a console in place of a terminal: cli_console_tests reads the progress from its screen";
 #endif
     TempDir dir;
     const std::string out = dir.File("out");
@@ -290,6 +291,12 @@ TEST(RuveltConvert, TakesNamesOutsideTheCodePageFromItsCommandLine)
     EXPECT_EQ(batch.exitCode, 0) << batch.err;
     ruvelt::TFileStream batched(out + "\\" + name + ".jpg");
     EXPECT_EQ(batched.ReadAll(), Expected(Pixel, 75));
+    // A report of such a name, which names the source as it is spelled.
+    const std::string report = folder + name + ".jsonl";
+    const ProgramResult reported = RunConvert({"-q", "75", "-o", folder + "reported", "--report", report, source});
+    EXPECT_EQ(reported.exitCode, 0) << reported.err;
+    const Bytes lines = ruvelt::TFileStream(report).ReadAll();
+    EXPECT_NE(std::string(lines.begin(), lines.end()).find(name + ".bmp\",\"target\""), std::string::npos);
     const std::string inner = folder + name;
     ASSERT_TRUE(::CreateDirectoryW(std::filesystem::path(std::u8string(inner.begin(), inner.end())).c_str(), nullptr));
     ruvelt::WriteWholeFile(inner + "\\" + name + ".bmp", Bmp24(9, 7, Pixel));
@@ -301,5 +308,217 @@ TEST(RuveltConvert, TakesNamesOutsideTheCodePageFromItsCommandLine)
     const ProgramResult missing = RunConvert({folder + name + ".gif", target});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.err, "ruvelt-convert: Cannot open file " + folder + name + ".gif.\n");
+}
+#endif
+
+#ifdef _WIN32
+namespace {
+
+// Writes a file of any name (UTF-8), which TempDir's narrow names cannot hold.
+std::string WriteNamed(const std::string& name, const Bytes& bytes)
+{
+    ruvelt::WriteWholeFile(name, bytes);
+    return name;
+}
+
+std::wstring WideName(const std::string& name)
+{
+    return std::filesystem::path(std::u8string(name.begin(), name.end())).wstring();
+}
+
+// A name no code page holds whole.
+const std::string Name = "\xd0\x96\xe6\x97\xa5\xe6\x9c\xac\xf0\x9f\x98\x80";
+
+const Bytes NotABitmap = {'n', 'o', 't', ' ', 'a', ' ', 'b', 'i', 't', 'm', 'a', 'p', '!', '!', '!'};
+
+} // namespace
+
+TEST(RuveltConvert, ExpandsTheWildcardsOfASourceInTheOrderOfTheNames)
+{
+    TempDir dir;
+    const std::string folder = dir.Path().string();
+    // None is a bitmap: each matched file fails with a line of its own,
+    // which names it as the program formed the name, in the order taken.
+    for (const char* name : {"b.bmp", "A.BMP", "c.dib", "photo.bmpx", "plain", "hidden.bmp",
+                             "\xd0\x96.bmp"})
+        WriteNamed(folder + "\\" + name, NotABitmap);
+    ASSERT_TRUE(::SetFileAttributesW(WideName(folder + "\\hidden.bmp").c_str(), FILE_ATTRIBUTE_HIDDEN));
+    // A folder whose name the pattern matches, with a bitmap inside.
+    ASSERT_TRUE(::CreateDirectoryW(WideName(folder + "\\sub.bmp").c_str(), nullptr));
+    WriteNamed(folder + "\\sub.bmp\\d.bmp", NotABitmap);
+    const std::string cyrillic = "\xd0\x96.bmp";
+    const struct {
+        std::string pattern;
+        bool recursive;
+        std::vector<std::string> names;
+    } cases[] = {
+        {folder + "\\*.bmp", false, {"\\A.BMP", "\\b.bmp", "\\" + cyrillic}}, // no folder, nothing hidden, not .bmpx
+        {folder + "/?.BMP", false, {"/A.BMP", "/b.bmp", "/" + cyrillic}},     // any case; "?" one character
+        {folder + "\\*.*", false, {"\\A.BMP", "\\b.bmp", "\\c.dib", "\\photo.bmpx", "\\plain", "\\" + cyrillic}},
+        {folder + "\\p*x", false, {"\\photo.bmpx"}},
+        // The folder walked in its place among the names.
+        {folder + "\\*.bmp", true, {"\\A.BMP", "\\b.bmp", "\\sub.bmp\\d.bmp", "\\" + cyrillic}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"-j", "1", "-o", folder + "\\out", c.pattern};
+        if (c.recursive)
+            arguments.insert(arguments.begin(), "-r");
+        const ProgramResult run = RunConvert(arguments);
+        EXPECT_EQ(run.exitCode, 1) << c.pattern;
+        std::string expected;
+        for (const std::string& name : c.names)
+            expected += "ruvelt-convert: " + folder + name + ": Bitmap image is not valid.\n";
+        EXPECT_EQ(run.err, expected) << c.pattern;
+    }
+}
+
+TEST(RuveltConvert, TakesASourceWithEitherSeparatorOrAsAPatternOfOneFile)
+{
+    REQUIRE_PROGRAM(CjpegProgram);
+    TempDir dir;
+    const std::string folder = dir.Path().string();
+    ASSERT_TRUE(::CreateDirectoryW(WideName(folder + "\\sub").c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(WideName(folder + "\\my.pics").c_str(), nullptr));
+    for (const char* name : {"\\sub\\a.bmp", "\\sub\\b.bmp", "\\sub\\c.dib", "\\my.pics\\photo"})
+        WriteNamed(folder + name, Bmp24(9, 7, Pixel));
+    const std::string target = folder + "\\out.jpg";
+    const struct {
+        std::string source;
+        int exitCode;
+        std::string err; // empty: converted, cjpeg's bytes
+    } cases[] = {
+        {folder + "\\sub\\a.bmp", 0, ""},
+        {folder + "/sub/a.bmp", 0, ""},
+        {folder + "\\sub/?.dib", 0, ""},
+        {folder + "/sub\\*.bmp", 2,
+         "ruvelt-convert: " + folder + "/sub\\*.bmp names 2 files; a TARGET takes one SOURCE (--output-dir takes many)\n"},
+        {folder + "\\sub\\none*.bmp", 1, "ruvelt-convert: Cannot open file " + folder + "\\sub\\none*.bmp.\n"},
+        // A wildcard in a folder's name is no pattern.
+        {folder + "\\s*\\a.bmp", 1, "ruvelt-convert: Cannot open file " + folder + "\\s*\\a.bmp.\n"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(target);
+        const ProgramResult run = RunConvert({"-q", "75", c.source, target});
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.source;
+        if (c.err.empty()) {
+            EXPECT_EQ(run.err, "") << c.source;
+            EXPECT_EQ(ReadFileBytes(target), Expected(Pixel, 75)) << c.source;
+        } else {
+            EXPECT_TRUE(run.err.starts_with(c.err)) << run.err;
+            EXPECT_FALSE(std::filesystem::exists(target)) << c.source;
+        }
+    }
+    // A batch names each target after the last component, whichever
+    // separator ends the folder part and whatever dots the folders have.
+    const ProgramResult batch = RunConvert(
+        {"-q", "75", "-o", folder + "\\out", folder + "/sub/a.bmp", folder + "\\sub\\c.dib", folder + "/my.pics/photo"});
+    EXPECT_EQ(batch.exitCode, 0) << batch.err;
+    for (const char* name : {"a.jpg", "c.jpg", "photo.jpg"})
+        EXPECT_EQ(ReadFileBytes(folder + "\\out\\" + name), Expected(Pixel, 75)) << name;
+}
+
+// The files below folder, by their paths relative to it (UTF-8, "\\").
+std::set<std::string> FilesBelow(const std::string& folder)
+{
+    std::set<std::string> files;
+    const std::filesystem::path root = WideName(folder);
+    if (!std::filesystem::exists(root))
+        return files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        if (entry.is_regular_file()) {
+            const std::u8string relative = std::filesystem::relative(entry.path(), root).u8string();
+            files.insert(std::string(relative.begin(), relative.end()));
+        }
+    return files;
+}
+
+TEST(RuveltConvert, ConvertsAnArchiveWithEveryBatchOptionOnWindows)
+{
+    REQUIRE_PROGRAM(CjpegProgram);
+    TempDir dir;
+    const std::string folder = dir.Path().string();
+    const std::string archive = folder + "\\archive";
+    const std::string deep = archive + "\\scans\\" + Name;
+    for (const std::string& made : {archive, archive + "\\scans", deep})
+        ASSERT_TRUE(::CreateDirectoryW(WideName(made).c_str(), nullptr)) << made;
+    WriteNamed(archive + "\\top.bmp", Bmp24(9, 7, Pixel));
+    WriteNamed(archive + "\\scans\\page 01.BMP", Bmp24(9, 7, Other));
+    WriteNamed(deep + "\\x.dib", Bmp24(9, 7, Pixel));
+    WriteNamed(archive + "\\scans\\readme.txt", {'h', 'i'});
+    const std::set<std::string> all = {"top.jpg", "scans\\page 01.jpg", "scans\\" + Name + "\\x.jpg"};
+
+    // The tree kept; a second --update run writes nothing and says so.
+    const std::string out = folder + "\\out", report = folder + "\\report.jsonl";
+    const ProgramResult first = RunConvert({"-r", "-u", "-o", out, archive});
+    EXPECT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(FilesBelow(out), all);
+    EXPECT_EQ(ReadFileBytes(out + "\\scans\\page 01.jpg"), Expected(Other, 100));
+    const auto written = std::filesystem::last_write_time(WideName(out + "\\top.jpg"));
+    const ProgramResult second = RunConvert({"-r", "-u", "--report", report, "-o", out, archive});
+    EXPECT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(std::filesystem::last_write_time(WideName(out + "\\top.jpg")), written);
+    const Bytes lines = ReadFileBytes(report);
+    const std::string text(lines.begin(), lines.end());
+    std::size_t skipped = 0;
+    for (std::size_t at = 0; (at = text.find("\"outcome\":\"skipped\"", at)) != std::string::npos; ++at)
+        ++skipped;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
+    EXPECT_EQ(skipped, 3u) << text;
+
+    // Two shards: disjoint, and together the whole run.
+    std::set<std::string> shards[2];
+    for (int k = 0; k < 2; ++k) {
+        const std::string part = folder + "\\shard" + std::to_string(k + 1);
+        const ProgramResult run = RunConvert({"-r", "--shard", std::to_string(k + 1) + "/2", "-o", part, archive});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        shards[k] = FilesBelow(part);
+    }
+    std::set<std::string> both = shards[0];
+    both.insert(shards[1].begin(), shards[1].end());
+    EXPECT_EQ(both, all);
+    EXPECT_EQ(shards[0].size() + shards[1].size(), all.size());
+
+    // Lists as Windows writes them: lines ending in CR LF, in UTF-8 with or
+    // without a byte-order mark (Notepad) or in UTF-16 with one (Windows
+    // PowerShell's ">").
+    const std::string listed = archive + "\\top.bmp\r\n" + deep + "\\x.dib\r\n";
+    const std::wstring wide = WideName(listed);
+    Bytes utf16 = {0xFF, 0xFE};
+    for (const wchar_t unit : wide)
+        utf16.insert(utf16.end(), {static_cast<std::uint8_t>(unit & 0xFF), static_cast<std::uint8_t>(unit >> 8)});
+    Bytes utf8Marked = {0xEF, 0xBB, 0xBF};
+    utf8Marked.insert(utf8Marked.end(), listed.begin(), listed.end());
+    const struct {
+        const char* encoding;
+        Bytes list;
+    } lists[] = {
+        {"UTF-8", Bytes(listed.begin(), listed.end())},
+        {"UTF-8 with its mark", utf8Marked},
+        {"UTF-16 with its mark", utf16},
+    };
+    for (const auto& c : lists) {
+        const std::string list = folder + "\\list.txt", listedOut = folder + "\\listed";
+        std::filesystem::remove_all(WideName(listedOut));
+        WriteNamed(list, c.list);
+        const ProgramResult fromList = RunConvert({"-o", listedOut, "--files-from", list});
+        EXPECT_EQ(fromList.exitCode, 0) << c.encoding << ": " << fromList.err;
+        EXPECT_EQ(fromList.err, "") << c.encoding;
+        EXPECT_EQ(FilesBelow(listedOut), (std::set<std::string>{"top.jpg", "x.jpg"})) << c.encoding;
+    }
+}
+#else
+TEST(RuveltConvert, LeavesWildcardsToTheShell)
+{
+    REQUIRE_PROGRAM(CjpegProgram);
+    TempDir dir;
+    // A name the shell passed on as it is: the file of that name, no other.
+    const std::string literal = dir.Write("x*.bmp", Bmp24(9, 7, Pixel));
+    dir.Write("xy.bmp", Bmp24(9, 7, Other));
+    const ProgramResult run = RunConvert({"-q", "75", literal, dir.File("out.jpg")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadFileBytes(dir.File("out.jpg")), Expected(Pixel, 75));
+    const ProgramResult none = RunConvert({"-q", "75", dir.File("z?.bmp"), dir.File("none.jpg")});
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_EQ(none.err, "ruvelt-convert: Cannot open file " + dir.File("z?.bmp") + ".\n");
 }
 #endif

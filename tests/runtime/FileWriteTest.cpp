@@ -13,11 +13,15 @@
 #include <thread>
 #include <vector>
 
+// The rows that hold on every system run on Windows too, beside the
+// Windows-only ones of WindowsFilesTest.cpp.
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 using namespace ruvelt;
 using namespace ruvelt::test;
@@ -42,15 +46,18 @@ std::size_t FilesIn(const TempDir& dir)
     return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir.Path()), {}));
 }
 
+#ifndef _WIN32
 mode_t ModeOf(const std::string& fileName)
 {
     struct stat info {};
     EXPECT_EQ(::stat(fileName.c_str(), &info), 0);
     return info.st_mode & 07777;
 }
+#endif
 
 } // namespace
 
+#ifndef _WIN32
 TEST(WriteWholeFile, CreatesTheFileWithTheBytesAndTheUmasksMode)
 {
     TempDir dir;
@@ -88,29 +95,38 @@ TEST(WriteWholeFile, WritesThroughASymbolicLink)
     EXPECT_EQ(ReadFileBytes(file), Content);
 }
 
+#endif
+
 TEST(WriteWholeFile, RefusesNamesItCannotCreateAndKeepsWhatIsThere)
 {
     TempDir dir;
-    const std::string readOnly = dir.Write("read-only.jpg", Old);
-    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
     const std::string plainFile = dir.Write("plain", Old);
-    const std::string fifo = dir.File("fifo.jpg");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::string names[] = {
+    std::vector<std::string> names = {
         dir.File("missing/target.jpg"),  // a folder that does not exist
         dir.Path().string(),             // a folder
         dir.Path().string() + "/",
-        readOnly,                        // refused even for a privileged user
         plainFile + "/target.jpg",       // a file where a folder should be
-        fifo,                            // a FIFO nobody reads: without blocking
         "",
     };
+#ifndef _WIN32
+    const std::string readOnly = dir.Write("read-only.jpg", Old);
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+    const std::string fifo = dir.File("fifo.jpg");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    names.push_back(readOnly); // refused even for a privileged user
+    names.push_back(fifo);     // a FIFO nobody reads: without blocking
+#endif
+    const std::size_t files = FilesIn(dir);
     for (const std::string& name : names)
         EXPECT_EQ(FailureOf(name), "EFCreateError: Cannot create file " + name);
-    EXPECT_EQ(ReadFileBytes(readOnly), Old);
     EXPECT_EQ(ReadFileBytes(plainFile), Old);
-    EXPECT_EQ(FilesIn(dir), 3u) << "no temporary file is left";
+#ifndef _WIN32
+    EXPECT_EQ(ReadFileBytes(readOnly), Old);
+#endif
+    EXPECT_EQ(FilesIn(dir), files) << "no temporary file is left";
 }
+
+#ifndef _WIN32
 
 TEST(WriteWholeFile, RefusesAFileTheUserMayNotWrite)
 {
@@ -193,6 +209,8 @@ TEST(WriteWholeFile, WritesIntoAFifoWithAReader)
     EXPECT_EQ(received, data);
 }
 
+#endif
+
 // A group's targets keep their old contents, and new ones have no name,
 // until the group commits; then each is in place and reported once. A group
 // dropped uncommitted leaves the folder as it was.
@@ -219,7 +237,10 @@ TEST(TargetGroup, NamesNothingUntilItCommits)
     group.Write(fresh, other, report("fresh"));
     EXPECT_EQ(ReadFileBytes(existing), Old);
     EXPECT_FALSE(std::filesystem::exists(fresh));
+#ifndef _WIN32
+    // (Windows names them for the move, each a temporary name of its own.)
     EXPECT_EQ(FilesIn(dir), 1u) << "the new files have no names yet";
+#endif
     EXPECT_TRUE(reports.empty());
 
     group.Commit();
@@ -252,6 +273,7 @@ TEST(TargetGroup, ThrowsWhatFailsWhileWritingAndCommitsTheRest)
     EXPECT_EQ(ReadFileBytes(good), Content);
 }
 
+#ifndef _WIN32
 // A target given a modification time shows it as soon as it has its name,
 // whether it is new, replaced, or written in place for its other link.
 TEST(TargetGroup, GivesATargetItsModificationTimeBeforeItIsNamed)
@@ -316,3 +338,4 @@ TEST(TargetGroup, ReportsATargetThatCannotTakeItsNameAtCommit)
     EXPECT_EQ(reports, (std::vector<std::string>{"lost: Cannot create file " + lost, "good done"}));
     EXPECT_EQ(ReadFileBytes(good), Content);
 }
+#endif

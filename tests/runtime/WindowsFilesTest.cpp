@@ -201,6 +201,28 @@ TEST(WindowsFiles, ATargetIsReplacedWholeAndADeviceWrittenWhereItStands)
     EXPECT_EQ(NamesIn(dir).size(), 2u);
 }
 
+TEST(WindowsFiles, AReplacedTargetKeepsItsAttributes)
+{
+    TempDir dir;
+    // What a file just written has of its own: the archive mark, or none.
+    constexpr DWORD Shown = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    const DWORD cases[] = {
+        FILE_ATTRIBUTE_HIDDEN,
+        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM,
+        FILE_ATTRIBUTE_NORMAL,
+    };
+    for (const DWORD attributes : cases) {
+        const std::string target = dir.Write("target.jpg", Old);
+        ASSERT_TRUE(::SetFileAttributesW(Wide(target).c_str(), attributes));
+        WriteWholeFile(target, New);
+        EXPECT_EQ(ReadFileBytes(target), New);
+        EXPECT_EQ(::GetFileAttributesW(Wide(target).c_str()) & Shown, attributes & Shown) << attributes;
+        ASSERT_TRUE(::SetFileAttributesW(Wide(target).c_str(), FILE_ATTRIBUTE_NORMAL));
+        std::filesystem::remove(target);
+    }
+    EXPECT_EQ(NamesIn(dir), std::vector<std::wstring>{}) << "no temporary file left";
+}
+
 // The last write time of a file, as seconds since 1970 (whole seconds:
 // that is what the group is given below).
 long long WrittenSeconds(const std::string& fileName)
