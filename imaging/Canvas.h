@@ -67,10 +67,20 @@ struct TLinearGradient {
     TColor toColor;
 };
 
+// How a wide line ends, and how two of its segments meet.
+enum class TLineCap { Round, Square, Flat };
+enum class TLineJoin { Round, Bevel, Miter };
+
 struct TPen {
     TColor color;
     double width = 0; // device pixels; 0 is the thinnest line the device draws
     TPenStyle style = TPenStyle::Solid;
+    // For a pen with a width: the ends of the line and of each dash, and
+    // the corners; a miter longer than miterLimit times the width is
+    // bevelled instead.
+    TLineCap cap = TLineCap::Round;
+    TLineJoin join = TLineJoin::Round;
+    double miterLimit = 10;
 };
 
 struct TBrush {
@@ -81,7 +91,13 @@ struct TBrush {
 
 struct TFont {
     std::string face;
-    double height = 12;   // character height in device pixels
+    // Device pixels: the character height (the em), or with cellHeight the
+    // cell's (ascent and descent, internal leading included).
+    double height = 12;
+    bool cellHeight = false;
+    // The text, once turned by angle, stretched across by this, as a
+    // picture played into a rectangle of another shape is.
+    double widthScale = 1;
     int weight = 400;     // 400 regular, 700 bold
     bool italic = false, underline = false, strikeOut = false;
     double angle = 0;     // degrees, counter-clockwise

@@ -5,6 +5,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
 
 #include <algorithm>
 
@@ -51,27 +52,57 @@ Qt::BrushStyle ToQBrushStyle(TBrushStyle style)
     return Qt::SolidPattern;
 }
 
+Qt::PenCapStyle ToQCap(TLineCap cap)
+{
+    switch (cap) {
+    case TLineCap::Round: return Qt::RoundCap;
+    case TLineCap::Square: return Qt::SquareCap;
+    case TLineCap::Flat: return Qt::FlatCap;
+    }
+    return Qt::RoundCap;
+}
+
+Qt::PenJoinStyle ToQJoin(TLineJoin join)
+{
+    switch (join) {
+    case TLineJoin::Round: return Qt::RoundJoin;
+    case TLineJoin::Bevel: return Qt::BevelJoin;
+    case TLineJoin::Miter: return Qt::SvgMiterJoin;
+    }
+    return Qt::RoundJoin;
+}
+
+// A wider pen's dashes and gaps are multiples of its width (dash 3, gap
+// and dot 1), however thin it is drawn. Empty for a solid line.
+QList<qreal> DashPattern(TPenStyle style)
+{
+    switch (style) {
+    case TPenStyle::Dash: return {3, 1};
+    case TPenStyle::Dot: return {1, 1};
+    case TPenStyle::DashDot: return {3, 1, 1, 1};
+    case TPenStyle::DashDotDot: return {3, 1, 1, 1, 1, 1};
+    case TPenStyle::Solid: case TPenStyle::Null: return {};
+    }
+    return {};
+}
+
 // Width 0 is Qt's cosmetic pen: the thinnest line the device draws, dashed
-// in Qt's own pixel lengths. A wider pen's dashes and gaps are multiples of
-// its width (dash 3, gap and dot 1), however thin it is drawn: Qt's own
-// patterns would keep them at least a pixel long each.
+// in Qt's own pixel lengths. A wider pen has its caps, joins and miter
+// limit, and its own dashes.
 QPen ToQPen(const TPen& pen)
 {
     QPen qpen(ToQColor(pen.color), pen.width, ToQPenStyle(pen.style));
     if (pen.width <= 0)
         return qpen;
-    QList<qreal> pattern;
-    switch (pen.style) {
-    case TPenStyle::Dash: pattern = {3, 1}; break;
-    case TPenStyle::Dot: pattern = {1, 1}; break;
-    case TPenStyle::DashDot: pattern = {3, 1, 1, 1}; break;
-    case TPenStyle::DashDotDot: pattern = {3, 1, 1, 1, 1, 1}; break;
-    case TPenStyle::Solid: case TPenStyle::Null: return qpen;
-    }
+    qpen.setCapStyle(ToQCap(pen.cap));
+    qpen.setJoinStyle(ToQJoin(pen.join));
+    qpen.setMiterLimit(pen.miterLimit);
+    QList<qreal> pattern = DashPattern(pen.style);
+    if (pattern.isEmpty())
+        return qpen;
     if (pen.width < 1) // Qt measures a pattern in widths of at least a pixel
         for (qreal& length : pattern)
             length *= pen.width;
-    qpen.setCapStyle(Qt::FlatCap);
     qpen.setDashPattern(pattern);
     return qpen;
 }
@@ -104,15 +135,29 @@ QPainterPath ToQPath(const TPath& path, TFillRule rule)
     return result;
 }
 
-QFont ToQFont(const TFont& font)
+// Glyph outlines are taken at this size and scaled to the text's, so that
+// neither the size nor the advances are rounded to whole pixels and small
+// text keeps its length.
+constexpr int kOutlinePixels = 256;
+
+QFont OutlineFont(const TFont& font)
 {
     QFont result(QString::fromStdString(font.face));
-    result.setPixelSize(std::max(1, qRound(font.height)));
+    result.setPixelSize(kOutlinePixels);
+    result.setHintingPreference(QFont::PreferNoHinting);
     result.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight, 1, 1000)));
     result.setItalic(font.italic);
     result.setUnderline(font.underline);
     result.setStrikeOut(font.strikeOut);
     return result;
+}
+
+// From the outline font's pixels to the text's: a character height is the
+// em, a cell height the ascent and descent together.
+double TextScale(const TFont& font, const QFontMetricsF& outline)
+{
+    const double unit = font.cellHeight ? outline.ascent() + outline.descent() : kOutlinePixels;
+    return unit > 0 ? font.height / unit : 0;
 }
 
 } // namespace
@@ -143,23 +188,65 @@ void TQtCanvas::DrawPath(const TPath& path, const TPen* pen, const TBrush* brush
         painter_.setBrush(ToQBrush(*brush));
     else
         painter_.setBrush(Qt::NoBrush);
-    if (pen && pen->style != TPenStyle::Null) {
-        painter_.setPen(ToQPen(*pen));
-    } else {
+    const QPainterPath qpath = ToQPath(path, rule);
+    const bool stroked = pen && pen->style != TPenStyle::Null;
+    const QPen qpen = stroked ? ToQPen(*pen) : QPen(Qt::NoPen);
+    if (stroked && DashesFinerThanAPixel(qpen)) {
         painter_.setPen(Qt::NoPen);
+        painter_.drawPath(qpath);
+        FillDashes(qpath, qpen);
+    } else {
+        painter_.setPen(qpen);
+        painter_.drawPath(qpath);
     }
-    painter_.drawPath(ToQPath(path, rule));
     painter_.restore();
+}
+
+// Qt draws lines of a pixel or less a pixel at a time, dashes included, so
+// dashes shorter than a pixel come out as a coarse pattern of whole pixels
+// (or as nothing). Their outlines, filled, shade each pixel by how much of
+// it the dashes cover, as they do for a wider line.
+bool TQtCanvas::DashesFinerThanAPixel(const QPen& pen)
+{
+    return pen.widthF() > 0 && pen.widthF() <= 1 && !pen.dashPattern().isEmpty();
+}
+
+void TQtCanvas::FillDashes(const QPainterPath& path, const QPen& pen)
+{
+    QPainterPathStroker stroker(pen);
+    // A dash pattern is counted in widths of at least a pixel by QPen but
+    // in whole widths by the stroker.
+    QList<qreal> pattern = pen.dashPattern();
+    for (qreal& length : pattern)
+        length /= pen.widthF();
+    stroker.setDashPattern(pattern);
+    // Past a number of dashes too large to draw, the line is drawn whole,
+    // as Qt itself does: an outline of millions of dashes would take memory
+    // and time without showing more.
+    qreal period = 0;
+    for (const qreal length : pen.dashPattern())
+        period += length;
+    const QRectF extent = path.controlPointRect();
+    if ((extent.width() + extent.height()) / period > kMaxDashes) {
+        painter_.setPen(pen);
+        painter_.drawPath(path);
+        return;
+    }
+    painter_.fillPath(stroker.createStroke(path), pen.color());
 }
 
 void TQtCanvas::DrawText(const TTextOut& text)
 {
-    const QFont font = ToQFont(text.font);
-    const QFontMetricsF metrics(font, painter_.device());
+    const QFont font = OutlineFont(text.font);
+    const QFontMetricsF metrics(font);
+    const double scale = TextScale(text.font, metrics);
+    if (!(scale > 0))
+        return;
     const QString string = QString::fromStdString(text.text);
     const double width = metrics.horizontalAdvance(string);
 
-    // The text's cell, with the origin at the point the alignment names.
+    // The text's cell in the outline font's pixels, with the origin at the
+    // point the alignment names.
     double x = 0;
     if (text.hAlign == THorizontalAlign::Center)
         x = -width / 2;
@@ -172,13 +259,16 @@ void TQtCanvas::DrawText(const TTextOut& text)
         baseline = -metrics.descent();
 
     painter_.save();
+    painter_.setRenderHint(QPainter::Antialiasing, true);
     painter_.translate(ToQPoint(text.origin));
+    painter_.scale(text.font.widthScale, 1);
     painter_.rotate(-text.font.angle); // the angle counts counter-clockwise
+    painter_.scale(scale, scale);
     if (text.opaque)
         painter_.fillRect(QRectF(x, baseline - metrics.ascent(), width, metrics.height()), ToQColor(text.background));
-    painter_.setFont(font);
-    painter_.setPen(ToQColor(text.color));
-    painter_.drawText(QPointF(x, baseline), string);
+    QPainterPath glyphs;
+    glyphs.addText(QPointF(x, baseline), font, string);
+    painter_.fillPath(glyphs, ToQColor(text.color));
     painter_.restore();
 }
 

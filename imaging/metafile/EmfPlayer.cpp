@@ -80,11 +80,12 @@ void EmfRecordPlayer::Play(std::uint32_t type)
     case EMR_SETTEXTCOLOR: s.textColor = ReadColorRef(r_, 8); break;
     case EMR_SETBKCOLOR: s.backColor = ReadColorRef(r_, 8); break;
     case EMR_SETARCDIRECTION: s.arcsClockwise = r_.U32(8) == 2; break;
+    case EMR_SETMITERLIMIT: s.miterLimit = r_.U32(8); break;
     case EMR_SAVEDC: d_.SaveDC(); break;
     case EMR_RESTOREDC: d_.RestoreDC(r_.I32(8)); break;
 
     case EMR_CREATEPEN:
-        d_.CreateObjectAt(r_.U32(8), LogPen{PenStyleOf(r_.U32(12)), std::abs(I(16)), ReadColorRef(r_, 24)});
+        d_.CreateObjectAt(r_.U32(8), PenOf(r_.U32(12), std::abs(I(16)), ReadColorRef(r_, 24)));
         break;
     case EMR_EXTCREATEPEN: CreatePen(); break;
     case EMR_CREATEBRUSHINDIRECT:
@@ -169,10 +170,9 @@ void EmfRecordPlayer::CreateFont()
 void EmfRecordPlayer::CreatePen()
 {
     const std::uint32_t style = r_.U32(28);
-    LogPen pen;
-    pen.style = r_.U32(36) == BS_NULL ? TPenStyle::Null : PenStyleOf(style);
-    pen.width = (style & PS_GEOMETRIC) ? r_.U32(32) : 0;
-    pen.color = ReadColorRef(r_, 40);
+    LogPen pen = PenOf(style, (style & PS_GEOMETRIC) ? r_.U32(32) : 0, ReadColorRef(r_, 40));
+    if (r_.U32(36) == BS_NULL)
+        pen.style = TPenStyle::Null;
     d_.CreateObjectAt(r_.U32(8), pen);
 }
 

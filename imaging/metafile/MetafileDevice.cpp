@@ -230,7 +230,7 @@ std::optional<TPen> MetafileDevice::CanvasPen() const
     if (pen.style == TPenStyle::Null)
         return std::nullopt;
     const double width = pen.width * std::sqrt(std::abs(LogicalToCanvas().Determinant()));
-    return TPen{pen.color, std::isfinite(width) ? width : 0, pen.style};
+    return TPen{pen.color, std::isfinite(width) ? width : 0, pen.style, pen.cap, pen.join, state_.miterLimit};
 }
 
 std::optional<TBrush> MetafileDevice::CanvasBrush() const
@@ -471,12 +471,15 @@ void MetafileDevice::Text(TPointF origin, std::string text, const std::optional<
     TTextOut out;
     out.origin = map.Apply(updateCp ? s.position : origin);
     const double height = std::abs(static_cast<double>(s.font.height)) * std::hypot(map.m21, map.m22);
-    if (!Finite(out.origin) || !std::isfinite(height))
+    const double widthScale = std::abs(setup_.deviceToCanvas.m11 / setup_.deviceToCanvas.m22);
+    if (!Finite(out.origin) || !std::isfinite(height) || !std::isfinite(widthScale) || widthScale == 0)
         return;
     out.text = std::move(text);
     out.font.face = s.font.face;
     if (s.font.height != 0)
         out.font.height = height;
+    out.font.cellHeight = s.font.height > 0;
+    out.font.widthScale = widthScale;
     out.font.weight = s.font.weight;
     out.font.italic = s.font.italic;
     out.font.underline = s.font.underline;

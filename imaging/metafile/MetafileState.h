@@ -30,6 +30,8 @@ struct LogPen {
     TPenStyle style = TPenStyle::Solid;
     double width = 0; // logical units; 0 is the thinnest line
     TColor color;
+    TLineCap cap = TLineCap::Round;
+    TLineJoin join = TLineJoin::Round;
 };
 
 struct LogBrush {
@@ -76,6 +78,7 @@ struct DcState {
     bool opaqueBackground = true;
     TFillRule fillRule = TFillRule::Alternate;
     std::uint32_t textAlign = 0;
+    double miterLimit = 10; // a miter's length over the pen's width
     bool arcsClockwise = false;
     TPointF position{0, 0}; // the current position, logical
 };
