@@ -135,15 +135,15 @@ QPainterPath ToQPath(const TPath& path, TFillRule rule)
     return result;
 }
 
-// Glyph outlines are taken at this size and scaled to the text's, so that
-// neither the size nor the advances are rounded to whole pixels and small
-// text keeps its length.
-constexpr int kOutlinePixels = 256;
+// Text is laid out in the face at this size, unhinted, and drawn scaled to
+// its own size, so that neither the size nor the advances are rounded to
+// whole pixels and small text keeps its length.
+constexpr int kLayoutPixels = 256;
 
-QFont OutlineFont(const TFont& font)
+QFont UnhintedFont(const TFont& font)
 {
     QFont result(QString::fromStdString(font.face));
-    result.setPixelSize(kOutlinePixels);
+    result.setPixelSize(kLayoutPixels);
     result.setHintingPreference(QFont::PreferNoHinting);
     result.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight, 1, 1000)));
     result.setItalic(font.italic);
@@ -152,11 +152,11 @@ QFont OutlineFont(const TFont& font)
     return result;
 }
 
-// From the outline font's pixels to the text's: a character height is the
+// From the layout font's pixels to the text's: a character height is the
 // em, a cell height the ascent and descent together.
-double TextScale(const TFont& font, const QFontMetricsF& outline)
+double TextScale(const TFont& font, const QFontMetricsF& layout)
 {
-    const double unit = font.cellHeight ? outline.ascent() + outline.descent() : kOutlinePixels;
+    const double unit = font.cellHeight ? layout.ascent() + layout.descent() : kLayoutPixels;
     return unit > 0 ? font.height / unit : 0;
 }
 
@@ -237,7 +237,7 @@ void TQtCanvas::FillDashes(const QPainterPath& path, const QPen& pen)
 
 void TQtCanvas::DrawText(const TTextOut& text)
 {
-    const QFont font = OutlineFont(text.font);
+    const QFont font = UnhintedFont(text.font);
     const QFontMetricsF metrics(font);
     const double scale = TextScale(text.font, metrics);
     if (!(scale > 0))
@@ -245,7 +245,7 @@ void TQtCanvas::DrawText(const TTextOut& text)
     const QString string = QString::fromStdString(text.text);
     const double width = metrics.horizontalAdvance(string);
 
-    // The text's cell in the outline font's pixels, with the origin at the
+    // The text's cell in the layout font's pixels, with the origin at the
     // point the alignment names.
     double x = 0;
     if (text.hAlign == THorizontalAlign::Center)
@@ -259,16 +259,15 @@ void TQtCanvas::DrawText(const TTextOut& text)
         baseline = -metrics.descent();
 
     painter_.save();
-    painter_.setRenderHint(QPainter::Antialiasing, true);
     painter_.translate(ToQPoint(text.origin));
     painter_.scale(text.font.widthScale, 1);
     painter_.rotate(-text.font.angle); // the angle counts counter-clockwise
     painter_.scale(scale, scale);
     if (text.opaque)
         painter_.fillRect(QRectF(x, baseline - metrics.ascent(), width, metrics.height()), ToQColor(text.background));
-    QPainterPath glyphs;
-    glyphs.addText(QPointF(x, baseline), font, string);
-    painter_.fillPath(glyphs, ToQColor(text.color));
+    painter_.setFont(font);
+    painter_.setPen(ToQColor(text.color));
+    painter_.drawText(QPointF(x, baseline), string);
     painter_.restore();
 }
 
