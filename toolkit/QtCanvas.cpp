@@ -5,7 +5,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPainterPathStroker>
 
 #include <algorithm>
 
@@ -86,6 +85,31 @@ QList<qreal> DashPattern(TPenStyle style)
     return {};
 }
 
+// Qt draws lines of a pixel or less a pixel at a time, dashes included, so
+// dashes or gaps shorter than a pixel come out as a coarse pattern of whole
+// pixels, or not at all. At that size they cannot be told apart: the line
+// shows as the share of it that the dashes cover, and is drawn as that, a
+// solid line whose colour has that share of its opacity (as Qt itself draws
+// dashes too many to draw one by one).
+QPen WithFineDashesBlended(QPen pen)
+{
+    const QList<qreal> pattern = pen.dashPattern(); // in pixels below a width of one
+    if (pen.widthF() <= 0 || pen.widthF() > 1 || pattern.isEmpty() ||
+        *std::min_element(pattern.begin(), pattern.end()) >= 1)
+        return pen;
+    qreal dashes = 0, period = 0;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        period += pattern[i];
+        if (i % 2 == 0)
+            dashes += pattern[i];
+    }
+    QColor color = pen.color();
+    color.setAlphaF(static_cast<float>(color.alphaF() * dashes / period));
+    pen.setColor(color);
+    pen.setStyle(Qt::SolidLine);
+    return pen;
+}
+
 // Width 0 is Qt's cosmetic pen: the thinnest line the device draws, dashed
 // in Qt's own pixel lengths. A wider pen has its caps, joins and miter
 // limit, and its own dashes.
@@ -104,7 +128,7 @@ QPen ToQPen(const TPen& pen)
         for (qreal& length : pattern)
             length *= pen.width;
     qpen.setDashPattern(pattern);
-    return qpen;
+    return WithFineDashesBlended(qpen);
 }
 
 QBrush ToQBrush(const TBrush& brush)
@@ -188,51 +212,9 @@ void TQtCanvas::DrawPath(const TPath& path, const TPen* pen, const TBrush* brush
         painter_.setBrush(ToQBrush(*brush));
     else
         painter_.setBrush(Qt::NoBrush);
-    const QPainterPath qpath = ToQPath(path, rule);
-    const bool stroked = pen && pen->style != TPenStyle::Null;
-    const QPen qpen = stroked ? ToQPen(*pen) : QPen(Qt::NoPen);
-    if (stroked && DashesFinerThanAPixel(qpen)) {
-        painter_.setPen(Qt::NoPen);
-        painter_.drawPath(qpath);
-        FillDashes(qpath, qpen);
-    } else {
-        painter_.setPen(qpen);
-        painter_.drawPath(qpath);
-    }
+    painter_.setPen(pen && pen->style != TPenStyle::Null ? ToQPen(*pen) : QPen(Qt::NoPen));
+    painter_.drawPath(ToQPath(path, rule));
     painter_.restore();
-}
-
-// Qt draws lines of a pixel or less a pixel at a time, dashes included, so
-// dashes shorter than a pixel come out as a coarse pattern of whole pixels
-// (or as nothing). Their outlines, filled, shade each pixel by how much of
-// it the dashes cover, as they do for a wider line.
-bool TQtCanvas::DashesFinerThanAPixel(const QPen& pen)
-{
-    return pen.widthF() > 0 && pen.widthF() <= 1 && !pen.dashPattern().isEmpty();
-}
-
-void TQtCanvas::FillDashes(const QPainterPath& path, const QPen& pen)
-{
-    QPainterPathStroker stroker(pen);
-    // A dash pattern is counted in widths of at least a pixel by QPen but
-    // in whole widths by the stroker.
-    QList<qreal> pattern = pen.dashPattern();
-    for (qreal& length : pattern)
-        length /= pen.widthF();
-    stroker.setDashPattern(pattern);
-    // Past a number of dashes too large to draw, the line is drawn whole,
-    // as Qt itself does: an outline of millions of dashes would take memory
-    // and time without showing more.
-    qreal period = 0;
-    for (const qreal length : pen.dashPattern())
-        period += length;
-    const QRectF extent = path.controlPointRect();
-    if ((extent.width() + extent.height()) / period > kMaxDashes) {
-        painter_.setPen(pen);
-        painter_.drawPath(path);
-        return;
-    }
-    painter_.fillPath(stroker.createStroke(path), pen.color());
 }
 
 void TQtCanvas::DrawText(const TTextOut& text)

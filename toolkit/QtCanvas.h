@@ -3,8 +3,6 @@
 #include "imaging/Canvas.h"
 
 class QPainter;
-class QPainterPath;
-class QPen;
 
 namespace ruvelt {
 
@@ -18,10 +16,6 @@ public:
     void DrawText(const TTextOut& text) override;
 
 private:
-    static constexpr double kMaxDashes = 100000;
-    static bool DashesFinerThanAPixel(const QPen& pen);
-    void FillDashes(const QPainterPath& path, const QPen& pen);
-
     QPainter& painter_;
 };
 
