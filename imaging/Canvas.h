@@ -57,7 +57,7 @@ struct TPath {
 };
 
 enum class TFillRule { Alternate, Winding };
-enum class TPenStyle { Solid, Dash, Dot, DashDot, DashDotDot, Null };
+enum class TPenStyle { Solid, Dash, Dot, DashDot, DashDotDot, User, Null };
 enum class TBrushStyle { Solid, Clear, Horizontal, Vertical, FDiagonal, BDiagonal, Cross, DiagCross, LinearGradient };
 
 // Colour running evenly from `from` (the brush's colour) to `to` (toColor)
@@ -81,6 +81,10 @@ struct TPen {
     TLineCap cap = TLineCap::Round;
     TLineJoin join = TLineJoin::Round;
     double miterLimit = 10;
+    // With User: the lengths of a dash, a gap, a dash ... in device pixels,
+    // repeated along the line; a pattern of an odd count runs twice, the
+    // second time with dashes and gaps changed round.
+    std::vector<double> dashes{};
 };
 
 struct TBrush {

@@ -30,6 +30,7 @@ Qt::PenStyle ToQPenStyle(TPenStyle style)
     case TPenStyle::Dot: return Qt::DotLine;
     case TPenStyle::DashDot: return Qt::DashDotLine;
     case TPenStyle::DashDotDot: return Qt::DashDotDotLine;
+    case TPenStyle::User: return Qt::CustomDashLine;
     case TPenStyle::Null: return Qt::NoPen;
     }
     return Qt::SolidLine;
@@ -71,18 +72,39 @@ Qt::PenJoinStyle ToQJoin(TLineJoin join)
     return Qt::RoundJoin;
 }
 
-// A wider pen's dashes and gaps are multiples of its width (dash 3, gap
-// and dot 1), however thin it is drawn. Empty for a solid line.
-QList<qreal> DashPattern(TPenStyle style)
+// A wider pen's dashes and gaps in pixels: the styles' are multiples of
+// its width (dash 3, gap and dot 1), however thin it is drawn; a user
+// style's are its own, twice over when their count is odd. Empty for a
+// solid line.
+constexpr double kLongestDash = 1e6;
+
+QList<qreal> DashPattern(const TPen& pen)
 {
-    switch (style) {
-    case TPenStyle::Dash: return {3, 1};
-    case TPenStyle::Dot: return {1, 1};
-    case TPenStyle::DashDot: return {3, 1, 1, 1};
-    case TPenStyle::DashDotDot: return {3, 1, 1, 1, 1, 1};
+    QList<qreal> widths;
+    switch (pen.style) {
+    case TPenStyle::Dash: widths = {3, 1}; break;
+    case TPenStyle::Dot: widths = {1, 1}; break;
+    case TPenStyle::DashDot: widths = {3, 1, 1, 1}; break;
+    case TPenStyle::DashDotDot: widths = {3, 1, 1, 1, 1, 1}; break;
+    case TPenStyle::User: {
+        // A length beyond any line the canvas shows is as good as endless.
+        QList<qreal> pixels;
+        qreal total = 0;
+        for (const double length : pen.dashes) {
+            pixels.push_back(std::clamp(length, 0.0, kLongestDash));
+            total += pixels.back();
+        }
+        if (!(total > 0))
+            return {};
+        if (pixels.size() % 2 != 0)
+            pixels += pixels;
+        return pixels;
+    }
     case TPenStyle::Solid: case TPenStyle::Null: return {};
     }
-    return {};
+    for (qreal& length : widths)
+        length *= pen.width;
+    return widths;
 }
 
 // Qt draws lines of a pixel or less a pixel at a time, dashes included, so
@@ -93,8 +115,8 @@ QList<qreal> DashPattern(TPenStyle style)
 // dashes too many to draw one by one).
 QPen WithFineDashesBlended(QPen pen)
 {
-    const QList<qreal> pattern = pen.dashPattern(); // in pixels below a width of one
-    if (pen.widthF() <= 0 || pen.widthF() > 1 || pattern.isEmpty() ||
+    const QList<qreal> pattern = pen.dashPattern(); // in pixels up to a width of one
+    if (pen.widthF() > 1 || pattern.isEmpty() ||
         *std::min_element(pattern.begin(), pattern.end()) >= 1)
         return pen;
     qreal dashes = 0, period = 0;
@@ -111,22 +133,26 @@ QPen WithFineDashesBlended(QPen pen)
 }
 
 // Width 0 is Qt's cosmetic pen: the thinnest line the device draws, dashed
-// in Qt's own pixel lengths. A wider pen has its caps, joins and miter
-// limit, and its own dashes.
+// in Qt's own pixel lengths or in a user style's. A wider pen has its caps,
+// joins and miter limit, and its own dashes.
 QPen ToQPen(const TPen& pen)
 {
     QPen qpen(ToQColor(pen.color), pen.width, ToQPenStyle(pen.style));
-    if (pen.width <= 0)
+    if (pen.width > 0) {
+        qpen.setCapStyle(ToQCap(pen.cap));
+        qpen.setJoinStyle(ToQJoin(pen.join));
+        qpen.setMiterLimit(pen.miterLimit);
+    } else if (pen.style != TPenStyle::User) {
         return qpen;
-    qpen.setCapStyle(ToQCap(pen.cap));
-    qpen.setJoinStyle(ToQJoin(pen.join));
-    qpen.setMiterLimit(pen.miterLimit);
-    QList<qreal> pattern = DashPattern(pen.style);
-    if (pattern.isEmpty())
+    }
+    QList<qreal> pattern = DashPattern(pen);
+    if (pattern.isEmpty()) {
+        qpen.setStyle(Qt::SolidLine);
         return qpen;
-    if (pen.width < 1) // Qt measures a pattern in widths of at least a pixel
-        for (qreal& length : pattern)
-            length *= pen.width;
+    }
+    // Qt measures a pattern in widths of at least a pixel.
+    for (qreal& length : pattern)
+        length /= std::max(pen.width, 1.0);
     qpen.setDashPattern(pattern);
     return WithFineDashesBlended(qpen);
 }

@@ -229,8 +229,18 @@ std::optional<TPen> MetafileDevice::CanvasPen() const
     const LogPen& pen = state_.pen;
     if (pen.style == TPenStyle::Null)
         return std::nullopt;
-    const double width = pen.width * std::sqrt(std::abs(LogicalToCanvas().Determinant()));
-    return TPen{pen.color, std::isfinite(width) ? width : 0, pen.style, pen.cap, pen.join, state_.miterLimit};
+    const double scale = std::sqrt(std::abs(LogicalToCanvas().Determinant()));
+    const double width = pen.width * scale;
+    TPen out{pen.color, std::isfinite(width) ? width : 0, pen.style, pen.cap, pen.join, state_.miterLimit, {}};
+    if (pen.style == TPenStyle::User) {
+        // A thin pen's lengths are the reference device's pixels.
+        const double unit = pen.width > 0 ? scale : std::sqrt(std::abs(setup_.deviceToCanvas.Determinant()));
+        for (const double length : pen.dashes)
+            out.dashes.push_back(length * unit);
+        if (!std::all_of(out.dashes.begin(), out.dashes.end(), [](double d) { return std::isfinite(d); }))
+            out.style = TPenStyle::Solid;
+    }
+    return out;
 }
 
 std::optional<TBrush> MetafileDevice::CanvasBrush() const

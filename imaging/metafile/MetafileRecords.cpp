@@ -69,7 +69,7 @@ TPenStyle PenStyleOf(std::uint32_t style)
     case 3: return TPenStyle::DashDot;
     case 4: return TPenStyle::DashDotDot;
     case 5: return TPenStyle::Null;
-    default: return TPenStyle::Solid;      // 6 inside frame, 7 user style
+    default: return TPenStyle::Solid;      // 6 inside frame; 7 user style, which its record gives
     }
 }
 

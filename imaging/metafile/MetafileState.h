@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace ruvelt {
 
@@ -32,6 +33,9 @@ struct LogPen {
     TColor color;
     TLineCap cap = TLineCap::Round;
     TLineJoin join = TLineJoin::Round;
+    // A user style's lengths: logical units for a pen with a width, the
+    // reference device's pixels for the thinnest.
+    std::vector<double> dashes{};
 };
 
 struct LogBrush {

@@ -230,6 +230,7 @@ void WriteEmfTour(const fs::path& dir)
         .Record(EMR_SETMITERLIMIT, {4})
         .Record(EMR_CREATEPEN, {1, 1, 3, 0, 0xFF0000})
         .Record(EMR_EXTCREATEPEN, {2, 0, 0, 0, 0, 0x00012201, 4, 0, 0x00FF00, 0, 0}) // geometric pen: dashes, flat ends, mitred
+        .Record(EMR_EXTCREATEPEN, {6, 0, 0, 0, 0, 0x00010207, 2, 0, 0x0000FF, 0, 3, 6, 2, 1}) // a user style of three lengths
         .Record(EMR_CREATEBRUSHINDIRECT, {3, 2, 0x808080, 1})
         .RecordBytes(EMR_CREATEDIBPATTERNBRUSHPT, Joined(Values({4, 0, 32, 40, 72, dibSize}), dib)) // pattern brush
         .RecordBytes(EMR_EXTCREATEFONTINDIRECTW, Joined(Values({5}), logFont))

@@ -210,6 +210,26 @@ TEST_F(QtCanvasTest, APensJoinsAndMiterLimitShapeItsCorners)
 // width shows in a small preview: each pixel along the line is shaded by
 // the ink that falls on it, a fifth of a pixel's width half the time, so
 // the line is an even light grey, not a pattern of whole pixels.
+// A user style's lengths are pixels, whatever the width; an odd count runs
+// twice, dashes and gaps changed round the second time: dash 4, gap 2,
+// dash 2, gap 4, dash 2, gap 2 for {4, 2, 2}.
+TEST_F(QtCanvasTest, AUserStyleDashesInItsOwnLengths)
+{
+    target_ = QImage(24, 8, QImage::Format_RGB32);
+    target_.fill(Qt::white);
+    TPath line;
+    line.MoveTo({0, 4});
+    line.LineTo({24, 4});
+    TPen pen{{0, 0, 0}, 2, TPenStyle::User, TLineCap::Flat};
+    pen.dashes = {4, 2, 2};
+    Paint([&](TCanvas& canvas) { canvas.DrawPath(line, &pen, nullptr, TFillRule::Alternate); });
+    const std::string expected = "####..##....##..####..##";
+    std::string drawn;
+    for (int x = 0; x < 24; ++x)
+        drawn += At(x, 3) == 0x000000u ? '#' : At(x, 3) == 0xFFFFFFu ? '.' : '?';
+    EXPECT_EQ(drawn, expected);
+}
+
 TEST_F(QtCanvasTest, DashesFinerThanAPixelShadeTheLineEvenly)
 {
     target_ = QImage(40, 8, QImage::Format_RGB32);

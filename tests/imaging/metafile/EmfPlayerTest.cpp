@@ -429,6 +429,43 @@ TEST(EmfPlayback, PensKeepTheirEndCapsAndJoinsAndTheMiterLimit)
     }
 }
 
+// A user style's lengths are logical units for a pen with a width, and the
+// reference device's pixels for the thinnest; more lengths than GDI takes,
+// or lengths of nothing, leave the line solid.
+TEST(EmfPlayback, AUserStylesDashesAreMappedAsThePenIs)
+{
+    struct Case {
+        const char* name;
+        std::int32_t width;
+        std::vector<std::int32_t> lengths;
+        TPenStyle style;
+        std::vector<double> dashes;
+    } cases[] = {
+        {"with a width, under a mapping of 2", 4, {6, 3, 1}, TPenStyle::User, {12 * K, 6 * K, 2 * K}},
+        {"the thinnest: reference pixels", 0, {6, 3}, TPenStyle::User, {6 * K, 3 * K}},
+        {"seventeen lengths", 4, std::vector<std::int32_t>(17, 2), TPenStyle::Solid, {}},
+        {"lengths of nothing", 4, {0, 0}, TPenStyle::Solid, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::int32_t> pen{1, 0, 0, 0, 0, c.width > 0 ? 0x00010007 : 0x00000007, c.width, 0, ColorRef(Red), 0,
+                                      static_cast<std::int32_t>(c.lengths.size())};
+        pen.insert(pen.end(), c.lengths.begin(), c.lengths.end());
+        Bytes record;
+        for (const std::int32_t v : pen)
+            Put32(record, static_cast<std::uint32_t>(v));
+        EmfWriter emf;
+        emf.Record(EMR_SETMAPMODE, {8}).Record(EMR_SETWINDOWEXTEX, {1, 1}).Record(EMR_SETVIEWPORTEXTEX, {2, 2});
+        emf.RecordBytes(EMR_EXTCREATEPEN, record).Record(EMR_SELECTOBJECT, {1}).Record(EMR_LINETO, {40, 40});
+        const RecordingCanvas canvas = Play(emf);
+        ASSERT_EQ(canvas.paths.size(), 1u) << c.name;
+        const TPen& drawn = *canvas.paths[0].pen;
+        EXPECT_EQ(drawn.style, c.style) << c.name;
+        ASSERT_EQ(drawn.dashes.size(), c.dashes.size()) << c.name;
+        for (std::size_t i = 0; i < c.dashes.size(); ++i)
+            EXPECT_NEAR(drawn.dashes[i], c.dashes[i], 1e-9) << c.name << " length " << i;
+    }
+}
+
 // A font's height: negative is the character height, positive the cell's,
 // which the canvas measures with the face's leading. Where the frame is
 // played into a square of another shape, the text is stretched with it.
