@@ -24,6 +24,16 @@ protected:
         draw(canvas);
     }
     QRgb At(int x, int y) const { return target_.pixel(x, y) & 0xFFFFFFu; }
+    // A width x height white target with one line from `from` to `to`.
+    void StrokeLine(int width, int height, TPointF from, TPointF to, const TPen& pen)
+    {
+        target_ = QImage(width, height, QImage::Format_RGB32);
+        target_.fill(Qt::white);
+        TPath line;
+        line.MoveTo(from);
+        line.LineTo(to);
+        Paint([&](TCanvas& canvas) { canvas.DrawPath(line, &pen, nullptr, TFillRule::Alternate); });
+    }
 
     QImage target_;
 };
@@ -129,13 +139,7 @@ TEST_F(QtCanvasTest, AWidePensDashesAreMultiplesOfItsWidth)
         {"dash dot", TPenStyle::DashDot, {0, 5}, {6, 7}},
     };
     for (const Case& c : cases) {
-        target_ = QImage(16, 8, QImage::Format_RGB32);
-        target_.fill(Qt::white);
-        TPath line;
-        line.MoveTo({0, 4});
-        line.LineTo({16, 4});
-        const TPen pen{{0, 0, 0}, 2, c.style, TLineCap::Flat};
-        Paint([&](TCanvas& canvas) { canvas.DrawPath(line, &pen, nullptr, TFillRule::Alternate); });
+        StrokeLine(16, 8, {0, 4}, {16, 4}, {{0, 0, 0}, 2, c.style, TLineCap::Flat});
         for (const int x : c.inked)
             EXPECT_EQ(At(x, 3), 0x000000u) << c.name << " column " << x;
         for (const int x : c.blank)
@@ -158,13 +162,7 @@ TEST_F(QtCanvasTest, APensEndCapsAreDrawnAsAsked)
         {"round", TLineCap::Round, true, false},
     };
     for (const Case& c : cases) {
-        target_ = QImage(16, 8, QImage::Format_RGB32);
-        target_.fill(Qt::white);
-        TPath line;
-        line.MoveTo({4, 4});
-        line.LineTo({12, 4});
-        const TPen pen{{0, 0, 0}, 4, TPenStyle::Solid, c.cap};
-        Paint([&](TCanvas& canvas) { canvas.DrawPath(line, &pen, nullptr, TFillRule::Alternate); });
+        StrokeLine(16, 8, {4, 4}, {12, 4}, {{0, 0, 0}, 4, TPenStyle::Solid, c.cap});
         EXPECT_EQ(At(4, 3), 0x000000u) << c.name;
         EXPECT_EQ(At(3, 3) == 0x000000u, c.pastTheEnd) << c.name << ": the middle row past the end";
         EXPECT_EQ(At(12, 4) == 0x000000u, c.pastTheEnd) << c.name << ": the middle row past the other end";
@@ -206,23 +204,14 @@ TEST_F(QtCanvasTest, APensJoinsAndMiterLimitShapeItsCorners)
     }
 }
 
-// Dashes shorter than a pixel, as a dotted line of a fifth of a pixel's
-// width shows in a small preview: each pixel along the line is shaded by
-// the ink that falls on it, a fifth of a pixel's width half the time, so
-// the line is an even light grey, not a pattern of whole pixels.
 // A user style's lengths are pixels, whatever the width; an odd count runs
 // twice, dashes and gaps changed round the second time: dash 4, gap 2,
 // dash 2, gap 4, dash 2, gap 2 for {4, 2, 2}.
 TEST_F(QtCanvasTest, AUserStyleDashesInItsOwnLengths)
 {
-    target_ = QImage(24, 8, QImage::Format_RGB32);
-    target_.fill(Qt::white);
-    TPath line;
-    line.MoveTo({0, 4});
-    line.LineTo({24, 4});
     TPen pen{{0, 0, 0}, 2, TPenStyle::User, TLineCap::Flat};
     pen.dashes = {4, 2, 2};
-    Paint([&](TCanvas& canvas) { canvas.DrawPath(line, &pen, nullptr, TFillRule::Alternate); });
+    StrokeLine(24, 8, {0, 4}, {24, 4}, pen);
     const std::string expected = "####..##....##..####..##";
     std::string drawn;
     for (int x = 0; x < 24; ++x)
@@ -230,15 +219,13 @@ TEST_F(QtCanvasTest, AUserStyleDashesInItsOwnLengths)
     EXPECT_EQ(drawn, expected);
 }
 
+// Dashes shorter than a pixel, as a dotted line of a fifth of a pixel's
+// width shows in a small preview: each pixel along the line is shaded by
+// the ink that falls on it, a fifth of a pixel's width half the time, so
+// the line is an even light grey, not a pattern of whole pixels.
 TEST_F(QtCanvasTest, DashesFinerThanAPixelShadeTheLineEvenly)
 {
-    target_ = QImage(40, 8, QImage::Format_RGB32);
-    target_.fill(Qt::white);
-    TPath line;
-    line.MoveTo({0, 4.5});
-    line.LineTo({40, 4.5});
-    const TPen pen{{0, 0, 0}, 0.2, TPenStyle::Dot, TLineCap::Flat};
-    Paint([&](TCanvas& canvas) { canvas.DrawPath(line, &pen, nullptr, TFillRule::Alternate); });
+    StrokeLine(40, 8, {0, 4.5}, {40, 4.5}, {{0, 0, 0}, 0.2, TPenStyle::Dot, TLineCap::Flat});
     for (int x = 1; x < 39; ++x) {
         // A tenth of the pixel inked: about 230 of 255 left.
         EXPECT_NEAR(qRed(At(x, 4)), 230, 12) << "column " << x;
