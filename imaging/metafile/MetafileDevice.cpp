@@ -57,6 +57,25 @@ bool Finite(const TPath& path)
     });
 }
 
+// How far a figure on the canvas reaches: the width and height of the box
+// round its points, counted up to 2^22 pixels (a sixteenth of the budget).
+double Reach(const TPath& path)
+{
+    constexpr double kMaxReach = 1 << 22;
+    std::optional<TRectF> box;
+    for (const TPath::Element& e : path.elements) {
+        const int count = e.op == TPath::Op::CubicTo ? 3 : e.op == TPath::Op::Close ? 0 : 1;
+        for (int i = 0; i < count; ++i) {
+            const TPointF p = e.points[i];
+            if (!box)
+                box = TRectF{p.x, p.y, p.x, p.y};
+            box = TRectF{std::min(box->left, p.x), std::min(box->top, p.y), std::max(box->right, p.x),
+                         std::max(box->bottom, p.y)};
+        }
+    }
+    return box ? std::min(box->right - box->left + box->bottom - box->top, kMaxReach) : 0;
+}
+
 void AppendFigure(TPath& to, const TPath& figure)
 {
     to.elements.insert(to.elements.end(), figure.elements.begin(), figure.elements.end());
@@ -67,6 +86,11 @@ void AppendFigure(TPath& to, const TPath& figure)
 MetafileDevice::MetafileDevice(TCanvas& canvas, const Setup& setup)
     : canvas_(canvas), setup_(setup), objects_(setup.objectCount)
 {
+}
+
+void MetafileDevice::ChargeFigure(const TPath& canvasPath)
+{
+    Charge(kCallCost + canvasPath.elements.size() + static_cast<std::uint64_t>(Reach(canvasPath) / kPixelsPerUnit));
 }
 
 void MetafileDevice::Charge(std::uint64_t units)
@@ -259,7 +283,7 @@ void MetafileDevice::DrawOnCanvas(const TPath& canvasPath, bool stroked, bool fi
     const std::optional<TBrush> brush = filled ? CanvasBrush() : std::nullopt;
     if (!pen && !brush)
         return;
-    Charge(kCallCost + canvasPath.elements.size());
+    ChargeFigure(canvasPath);
     canvas_.DrawPath(canvasPath, pen ? &*pen : nullptr, brush ? &*brush : nullptr, state_.fillRule);
 }
 
@@ -455,14 +479,14 @@ void MetafileDevice::GradientRect(TPointF corner, TColor cornerColor, TPointF op
     const double reach = (run.x * square.x + run.y * square.y) / length2;
     TBrush brush{cornerColor, TBrushStyle::LinearGradient, {}};
     brush.gradient = {start, {start.x + square.x * reach, start.y + square.y * reach}, oppositeColor};
-    Charge(kCallCost + onCanvas.elements.size());
+    ChargeFigure(onCanvas);
     canvas_.DrawPath(onCanvas, nullptr, &brush, TFillRule::Alternate);
 }
 
 void MetafileDevice::FillCanvasRect(const TPath& canvasPath, TColor color)
 {
     const TBrush brush{color, TBrushStyle::Solid, {}};
-    Charge(kCallCost + canvasPath.elements.size());
+    ChargeFigure(canvasPath);
     canvas_.DrawPath(canvasPath, nullptr, &brush, TFillRule::Alternate);
 }
 
