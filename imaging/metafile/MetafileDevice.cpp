@@ -73,7 +73,10 @@ double Reach(const TPath& path)
                          std::max(box->bottom, p.y)};
         }
     }
-    return box ? std::min(box->right - box->left + box->bottom - box->top, kMaxReach) : 0;
+    if (!box)
+        return 0;
+    const double reach = box->right - box->left + box->bottom - box->top;
+    return reach < kMaxReach ? reach : kMaxReach; // infinities and NaNs too
 }
 
 void AppendFigure(TPath& to, const TPath& figure)
@@ -485,6 +488,8 @@ void MetafileDevice::GradientRect(TPointF corner, TColor cornerColor, TPointF op
 
 void MetafileDevice::FillCanvasRect(const TPath& canvasPath, TColor color)
 {
+    if (!Finite(canvasPath))
+        return;
     const TBrush brush{color, TBrushStyle::Solid, {}};
     ChargeFigure(canvasPath);
     canvas_.DrawPath(canvasPath, nullptr, &brush, TFillRule::Alternate);
