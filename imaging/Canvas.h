@@ -57,7 +57,7 @@ struct TPath {
 };
 
 enum class TFillRule { Alternate, Winding };
-enum class TPenStyle { Solid, Dash, Dot, DashDot, DashDotDot, Null };
+enum class TPenStyle { Solid, Dash, Dot, DashDot, DashDotDot, User, Null };
 enum class TBrushStyle { Solid, Clear, Horizontal, Vertical, FDiagonal, BDiagonal, Cross, DiagCross, LinearGradient };
 
 // Colour running evenly from `from` (the brush's colour) to `to` (toColor)
@@ -67,10 +67,24 @@ struct TLinearGradient {
     TColor toColor;
 };
 
+// How a wide line ends, and how two of its segments meet.
+enum class TLineCap { Round, Square, Flat };
+enum class TLineJoin { Round, Bevel, Miter };
+
 struct TPen {
     TColor color;
     double width = 0; // device pixels; 0 is the thinnest line the device draws
     TPenStyle style = TPenStyle::Solid;
+    // For a pen with a width: the ends of the line and of each dash, and
+    // the corners; a miter longer than miterLimit times the width is
+    // bevelled instead.
+    TLineCap cap = TLineCap::Round;
+    TLineJoin join = TLineJoin::Round;
+    double miterLimit = 10;
+    // With User: the lengths of a dash, a gap, a dash ... in device pixels,
+    // repeated along the line; a pattern of an odd count runs twice, the
+    // second time with dashes and gaps changed round.
+    std::vector<double> dashes{};
 };
 
 struct TBrush {
@@ -81,7 +95,13 @@ struct TBrush {
 
 struct TFont {
     std::string face;
-    double height = 12;   // character height in device pixels
+    // Device pixels: the character height (the em), or with cellHeight the
+    // cell's (ascent and descent, internal leading included).
+    double height = 12;
+    bool cellHeight = false;
+    // The text, once turned by angle, stretched across by this, as a
+    // picture played into a rectangle of another shape is.
+    double widthScale = 1;
     int weight = 400;     // 400 regular, 700 bold
     bool italic = false, underline = false, strikeOut = false;
     double angle = 0;     // degrees, counter-clockwise

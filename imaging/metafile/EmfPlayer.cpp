@@ -16,6 +16,8 @@ constexpr std::uint32_t kStockObject = 0x80000000;
 constexpr std::uint32_t ETO_OPAQUE = 2;
 constexpr std::uint32_t PS_GEOMETRIC = 0x00010000;
 constexpr std::uint32_t BS_NULL = 1;
+constexpr std::uint32_t PS_USERSTYLE = 7;
+constexpr std::size_t kMaxStyleEntries = 16; // the most ExtCreatePen takes
 constexpr std::size_t kFaceBytes = 64;
 constexpr std::uint32_t GRADIENT_FILL_RECT_H = 0, GRADIENT_FILL_RECT_V = 1;
 constexpr std::size_t kVertexBytes = 16, kGradientRectBytes = 8;
@@ -42,6 +44,7 @@ private:
     void PolyPoly(bool sixteen, bool polygon);
     void CreateFont();
     void CreatePen();
+    void UserStyle(LogPen& pen) const;
     void Text(bool wide);
     // The bitmap a record carries at the offsets it names.
     std::optional<DibPixels> Dib(std::size_t infoOffsetAt, std::size_t bitsOffsetAt) const;
@@ -80,11 +83,12 @@ void EmfRecordPlayer::Play(std::uint32_t type)
     case EMR_SETTEXTCOLOR: s.textColor = ReadColorRef(r_, 8); break;
     case EMR_SETBKCOLOR: s.backColor = ReadColorRef(r_, 8); break;
     case EMR_SETARCDIRECTION: s.arcsClockwise = r_.U32(8) == 2; break;
+    case EMR_SETMITERLIMIT: s.miterLimit = r_.U32(8); break;
     case EMR_SAVEDC: d_.SaveDC(); break;
     case EMR_RESTOREDC: d_.RestoreDC(r_.I32(8)); break;
 
     case EMR_CREATEPEN:
-        d_.CreateObjectAt(r_.U32(8), LogPen{PenStyleOf(r_.U32(12)), std::abs(I(16)), ReadColorRef(r_, 24)});
+        d_.CreateObjectAt(r_.U32(8), PenOf(r_.U32(12), std::abs(I(16)), ReadColorRef(r_, 24)));
         break;
     case EMR_EXTCREATEPEN: CreatePen(); break;
     case EMR_CREATEBRUSHINDIRECT:
@@ -169,11 +173,31 @@ void EmfRecordPlayer::CreateFont()
 void EmfRecordPlayer::CreatePen()
 {
     const std::uint32_t style = r_.U32(28);
-    LogPen pen;
-    pen.style = r_.U32(36) == BS_NULL ? TPenStyle::Null : PenStyleOf(style);
-    pen.width = (style & PS_GEOMETRIC) ? r_.U32(32) : 0;
-    pen.color = ReadColorRef(r_, 40);
-    d_.CreateObjectAt(r_.U32(8), pen);
+    LogPen pen = PenOf(style, (style & PS_GEOMETRIC) ? r_.U32(32) : 0, ReadColorRef(r_, 40));
+    if ((style & 0xF) == PS_USERSTYLE)
+        UserStyle(pen);
+    if (r_.U32(36) == BS_NULL)
+        pen.style = TPenStyle::Null;
+    d_.CreateObjectAt(r_.U32(8), std::move(pen));
+}
+
+// The style's count at 48, then its lengths. A count above what GDI takes,
+// or lengths that add up to nothing, leave the line solid.
+void EmfRecordPlayer::UserStyle(LogPen& pen) const
+{
+    const std::size_t count = r_.U32(48);
+    if (count == 0 || count > kMaxStyleEntries)
+        return;
+    std::vector<double> dashes;
+    double total = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        dashes.push_back(r_.U32(52 + 4 * i));
+        total += dashes.back();
+    }
+    if (total <= 0)
+        return;
+    pen.style = TPenStyle::User;
+    pen.dashes = std::move(dashes);
 }
 
 // The bounds, the vertex count at 24, the count of shapes at 28, the mode

@@ -57,6 +57,28 @@ bool Finite(const TPath& path)
     });
 }
 
+// How far a figure on the canvas reaches: the width and height of the box
+// round its points, counted up to 2^22 pixels (a sixteenth of the budget).
+double Reach(const TPath& path)
+{
+    constexpr double kMaxReach = 1 << 22;
+    std::optional<TRectF> box;
+    for (const TPath::Element& e : path.elements) {
+        const int count = e.op == TPath::Op::CubicTo ? 3 : e.op == TPath::Op::Close ? 0 : 1;
+        for (int i = 0; i < count; ++i) {
+            const TPointF p = e.points[i];
+            if (!box)
+                box = TRectF{p.x, p.y, p.x, p.y};
+            box = TRectF{std::min(box->left, p.x), std::min(box->top, p.y), std::max(box->right, p.x),
+                         std::max(box->bottom, p.y)};
+        }
+    }
+    if (!box)
+        return 0;
+    const double reach = box->right - box->left + box->bottom - box->top;
+    return reach < kMaxReach ? reach : kMaxReach; // infinities and NaNs too
+}
+
 void AppendFigure(TPath& to, const TPath& figure)
 {
     to.elements.insert(to.elements.end(), figure.elements.begin(), figure.elements.end());
@@ -67,6 +89,11 @@ void AppendFigure(TPath& to, const TPath& figure)
 MetafileDevice::MetafileDevice(TCanvas& canvas, const Setup& setup)
     : canvas_(canvas), setup_(setup), objects_(setup.objectCount)
 {
+}
+
+void MetafileDevice::ChargeFigure(const TPath& canvasPath)
+{
+    Charge(kCallCost + canvasPath.elements.size() + static_cast<std::uint64_t>(Reach(canvasPath) / kPixelsPerUnit));
 }
 
 void MetafileDevice::Charge(std::uint64_t units)
@@ -229,8 +256,18 @@ std::optional<TPen> MetafileDevice::CanvasPen() const
     const LogPen& pen = state_.pen;
     if (pen.style == TPenStyle::Null)
         return std::nullopt;
-    const double width = pen.width * std::sqrt(std::abs(LogicalToCanvas().Determinant()));
-    return TPen{pen.color, std::isfinite(width) ? width : 0, pen.style};
+    const double scale = std::sqrt(std::abs(LogicalToCanvas().Determinant()));
+    const double width = pen.width * scale;
+    TPen out{pen.color, std::isfinite(width) ? width : 0, pen.style, pen.cap, pen.join, state_.miterLimit, {}};
+    if (pen.style == TPenStyle::User) {
+        // A thin pen's lengths are the reference device's pixels.
+        const double unit = pen.width > 0 ? scale : std::sqrt(std::abs(setup_.deviceToCanvas.Determinant()));
+        for (const double length : pen.dashes)
+            out.dashes.push_back(length * unit);
+        if (!std::all_of(out.dashes.begin(), out.dashes.end(), [](double d) { return std::isfinite(d); }))
+            out.style = TPenStyle::Solid;
+    }
+    return out;
 }
 
 std::optional<TBrush> MetafileDevice::CanvasBrush() const
@@ -249,7 +286,7 @@ void MetafileDevice::DrawOnCanvas(const TPath& canvasPath, bool stroked, bool fi
     const std::optional<TBrush> brush = filled ? CanvasBrush() : std::nullopt;
     if (!pen && !brush)
         return;
-    Charge(kCallCost + canvasPath.elements.size());
+    ChargeFigure(canvasPath);
     canvas_.DrawPath(canvasPath, pen ? &*pen : nullptr, brush ? &*brush : nullptr, state_.fillRule);
 }
 
@@ -445,14 +482,16 @@ void MetafileDevice::GradientRect(TPointF corner, TColor cornerColor, TPointF op
     const double reach = (run.x * square.x + run.y * square.y) / length2;
     TBrush brush{cornerColor, TBrushStyle::LinearGradient, {}};
     brush.gradient = {start, {start.x + square.x * reach, start.y + square.y * reach}, oppositeColor};
-    Charge(kCallCost + onCanvas.elements.size());
+    ChargeFigure(onCanvas);
     canvas_.DrawPath(onCanvas, nullptr, &brush, TFillRule::Alternate);
 }
 
 void MetafileDevice::FillCanvasRect(const TPath& canvasPath, TColor color)
 {
+    if (!Finite(canvasPath))
+        return;
     const TBrush brush{color, TBrushStyle::Solid, {}};
-    Charge(kCallCost + canvasPath.elements.size());
+    ChargeFigure(canvasPath);
     canvas_.DrawPath(canvasPath, nullptr, &brush, TFillRule::Alternate);
 }
 
@@ -471,12 +510,15 @@ void MetafileDevice::Text(TPointF origin, std::string text, const std::optional<
     TTextOut out;
     out.origin = map.Apply(updateCp ? s.position : origin);
     const double height = std::abs(static_cast<double>(s.font.height)) * std::hypot(map.m21, map.m22);
-    if (!Finite(out.origin) || !std::isfinite(height))
+    const double widthScale = std::abs(setup_.deviceToCanvas.m11 / setup_.deviceToCanvas.m22);
+    if (!Finite(out.origin) || !std::isfinite(height) || !std::isfinite(widthScale) || widthScale == 0)
         return;
     out.text = std::move(text);
     out.font.face = s.font.face;
     if (s.font.height != 0)
         out.font.height = height;
+    out.font.cellHeight = s.font.height > 0;
+    out.font.widthScale = widthScale;
     out.font.weight = s.font.weight;
     out.font.italic = s.font.italic;
     out.font.underline = s.font.underline;

@@ -37,10 +37,14 @@ public:
         std::size_t objectCount = 0;
     };
 
-    // The work a playback may do, in units of one point, one image pixel or
-    // a sixteenth of a canvas call: a few seconds of drawing at most.
+    // The work a playback may do, in units of one point, one image pixel,
+    // four pixels of a figure's reach or a sixteenth of a canvas call: a few
+    // seconds of drawing at most. A line a million pixels long takes the
+    // canvas tens of milliseconds to stroke, one across the preview a
+    // hundredth of that.
     static constexpr std::uint64_t kBudget = std::uint64_t{1} << 24;
     static constexpr std::uint64_t kCallCost = 16;
+    static constexpr double kPixelsPerUnit = 4;
     static constexpr std::size_t kMaxSaveDepth = 1024;
 
     MetafileDevice(TCanvas& canvas, const Setup& setup);
@@ -120,6 +124,8 @@ public:
 
 private:
     void Charge(std::uint64_t units);
+    // A call that draws the figure: its points and its reach.
+    void ChargeFigure(const TPath& canvasPath);
     // A figure in logical units: drawn, or added to the path in a bracket.
     void Output(const TPath& logical, bool filled);
     void DrawOnCanvas(const TPath& canvasPath, bool stroked, bool filled);

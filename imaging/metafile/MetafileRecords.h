@@ -28,8 +28,10 @@ std::uint64_t Total(const std::vector<std::uint32_t>& counts);
 // A COLORREF: red in the low byte.
 TColor ReadColorRef(const ByteReader& record, std::size_t at);
 
-// GDI's styles as the canvas names them.
+// GDI's styles as the canvas names them. A pen's style also holds its end
+// caps and joins; both formats' pen records share that word.
 TPenStyle PenStyleOf(std::uint32_t style);
+LogPen PenOf(std::uint32_t style, double width, TColor color);
 LogBrush BrushOf(std::uint32_t style, TColor color, std::uint32_t hatch);
 // A pattern brush drawn as one colour: the average of the pattern's first
 // eight rows and columns, grey when the pattern is not one that is read.

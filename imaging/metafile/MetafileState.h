@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace ruvelt {
 
@@ -30,6 +31,11 @@ struct LogPen {
     TPenStyle style = TPenStyle::Solid;
     double width = 0; // logical units; 0 is the thinnest line
     TColor color;
+    TLineCap cap = TLineCap::Round;
+    TLineJoin join = TLineJoin::Round;
+    // A user style's lengths: logical units for a pen with a width, the
+    // reference device's pixels for the thinnest.
+    std::vector<double> dashes{};
 };
 
 struct LogBrush {
@@ -76,6 +82,7 @@ struct DcState {
     bool opaqueBackground = true;
     TFillRule fillRule = TFillRule::Alternate;
     std::uint32_t textAlign = 0;
+    double miterLimit = 10; // a miter's length over the pen's width
     bool arcsClockwise = false;
     TPointF position{0, 0}; // the current position, logical
 };

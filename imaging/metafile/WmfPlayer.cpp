@@ -67,7 +67,7 @@ void WmfRecordPlayer::Play(std::uint16_t function)
     case META_RESTOREDC: d_.RestoreDC(static_cast<int>(P(0))); break;
 
     case META_CREATEPENINDIRECT:
-        d_.CreateObject(LogPen{PenStyleOf(U(0)), std::abs(P(1)), ReadColorRef(r_, kParams + 6)});
+        d_.CreateObject(PenOf(U(0), std::abs(P(1)), ReadColorRef(r_, kParams + 6)));
         break;
     case META_CREATEBRUSHINDIRECT:
         d_.CreateObject(BrushOf(U(0), ReadColorRef(r_, kParams + 2), U(3)));

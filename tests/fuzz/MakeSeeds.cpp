@@ -142,7 +142,7 @@ Bytes Joined(Bytes a, const Bytes& b)
 // the fuzzer starts from every handler.
 void WriteWmfTour(const fs::path& dir)
 {
-    Bytes font = Words({-24, 0, 0, 0, 700, 0x0101, 0, 0, 0});
+    Bytes font = Words({24, 0, 0, 0, 700, 0x0101, 0, 0, 0}); // a cell height
     font.insert(font.end(), {'A', 'r', 'i', 'a', 'l', 0});
     Bytes text = Words({5});
     text.insert(text.end(), {'H', 'e', 'l', 'l', 'o', 0});
@@ -163,7 +163,7 @@ void WriteWmfTour(const fs::path& dir)
         .Record(META_SETTEXTCOLOR, {0x0000, 0x0080})
         .Record(META_SETTEXTALIGN, {0x0018})                 // text align
         .Record(META_SAVEDC, {})                             // save
-        .Record(META_CREATEPENINDIRECT, {2, 5, 0, 0xFF00, 0}) // dashed pen
+        .Record(META_CREATEPENINDIRECT, {0x1102, 5, 0, 0xFF00, 0}) // dotted pen, square ends, bevelled
         .Record(META_SELECTOBJECT, {0})
         .Record(META_CREATEBRUSHINDIRECT, {2, 0x00FF, 0, 3}) // hatched brush
         .Record(META_SELECTOBJECT, {1})
@@ -227,8 +227,10 @@ void WriteEmfTour(const fs::path& dir)
         .Record(EMR_SETBKCOLOR, {0x0000FF})
         .Record(EMR_SETARCDIRECTION, {2})                    // arcs clockwise
         .Record(EMR_SAVEDC, {})
+        .Record(EMR_SETMITERLIMIT, {4})
         .Record(EMR_CREATEPEN, {1, 1, 3, 0, 0xFF0000})
-        .Record(EMR_EXTCREATEPEN, {2, 0, 0, 0, 0, 0x00010200, 4, 0, 0x00FF00, 0, 0}) // geometric pen
+        .Record(EMR_EXTCREATEPEN, {2, 0, 0, 0, 0, 0x00012201, 4, 0, 0x00FF00, 0, 0}) // geometric pen: dashes, flat ends, mitred
+        .Record(EMR_EXTCREATEPEN, {6, 0, 0, 0, 0, 0x00010207, 2, 0, 0x0000FF, 0, 3, 6, 2, 1}) // a user style of three lengths
         .Record(EMR_CREATEBRUSHINDIRECT, {3, 2, 0x808080, 1})
         .RecordBytes(EMR_CREATEDIBPATTERNBRUSHPT, Joined(Values({4, 0, 32, 40, 72, dibSize}), dib)) // pattern brush
         .RecordBytes(EMR_EXTCREATEFONTINDIRECTW, Joined(Values({5}), logFont))

@@ -10,16 +10,18 @@
 //  - a reference shifted by a pixel, against itself, keeps a correlation of
 //    0.93 or more (ShiftsOfAPixelStayAlike);
 //  - a preview against another file's reference scores at most 0.24, and
-//    against its own reference upside down at most 0.59 (WrongPairsFallApart);
+//    against its own reference upside down at most 0.60 (WrongPairsFallApart);
 //  - the files drawn right score from 0.86 (aliased hairlines against
 //    anti-aliased ones, before the canvas anti-aliased its paths; 0.88 since)
 //    to 1.00, the gradients that Inkscape writes as flat colours by default
-//    0.88.
+//    0.88, pstoedit's 1-pixel hairlines where Ghostscript draws a fifth of a
+//    pixel 0.88.
 // kMinCorrelation lies between the wrong pairs and the right files.
 // Correlation alone does not see a drawing that is right in shape but much
 // heavier or lighter (outlines several pixels thick, text as scattered
 // dots), so the ink, the summed darkness, must also stay within a factor of
-// the reference's: the right files lie between 0.86 and 1.29.
+// the reference's: the right files lie between 0.82 (a clip-art printer of
+// outlines a fifth of a pixel wide) and 1.28 (pstoedit's hairlines).
 
 #include "imaging/metafile/Metafile.h"
 #include "tests/metafile-corpus/Corpus.h"
@@ -64,6 +66,9 @@ const std::string kClipArt = "/usr/share/xfig/Libraries/";
 // wide in the EMF, 30 in the SVG), and fills black, through a stock brush,
 // shapes that its SVG leaves open (3dhouse).
 
+// pstoedit's default EMF is not in this table: no renderer draws it, ours
+// included (see ADrawingOutsideItsFrameShowsNothing).
+
 const std::vector<Row>& Rows()
 {
     static const std::vector<Row> rows{
@@ -86,19 +91,32 @@ const std::vector<Row>& Rows()
         {{"fig2dev/3dhouse.emf", Writer::Fig2dev, kClipArt + "Examples/3dhouse.fig", Reference::Emf2svg}, true},
         {{"fig2dev/HPLJ-5P.emf", Writer::Fig2dev, kClipArt + "Computers/HPLJ-5P.fig", Reference::Emf2svg}, true},
         {{"fig2dev/3darrow1.emf", Writer::Fig2dev, kClipArt + "Arrows/3darrow1.fig", Reference::Fig2devSvg}, true},
-        {{"fig2dev/linear.emf", Writer::Fig2dev, kClipArt + "Charts/linear.fig", Reference::Emf2svg}, false},
+        {{"fig2dev/linear.emf", Writer::Fig2dev, kClipArt + "Charts/linear.fig", Reference::Emf2svg}, true},
         {{"gnuplot/plot.emf", Writer::Gnuplot, "plot.gp", Reference::Emf2svg}, true},
-        {{"pstoedit/drawing.emf", Writer::Pstoedit, "drawing.ps", Reference::Ghostscript}, false},
         {{"pstoedit-oo/drawing.emf", Writer::PstoeditOpenOffice, "drawing.ps", Reference::Ghostscript}, true},
     };
     return rows;
 }
+
+// pstoedit's default EMF says that its picture lies within a frame that its
+// own records draw nowhere near. The header's bounds and frame are its
+// logical units (twips) taken as reference pixels, while the records map
+// those units to pixels (window extent 1440, viewport extent 96): the
+// shapes fall at pixels 27 to 253 across and 809 to 1029 down, the frame
+// at 400 to 3800 and 12140 to 15440. Played into its frame, as Windows
+// plays a metafile into a rectangle, nothing lands in the rectangle; emf2svg
+// and Inkscape show nothing either. Drawing it would mean reading the frame
+// other than as it is written, which would misplace the files that write it
+// right. So it is no file that a reference renderer draws, and is not in the
+// corpus that must match; its PostScript drawn with -OO is.
+const CorpusFile kOutsideItsFrame{"pstoedit/drawing.emf", Writer::Pstoedit, "drawing.ps", Reference::Emf2svg};
 
 std::vector<CorpusFile> Files()
 {
     std::vector<CorpusFile> files;
     for (const Row& row : Rows())
         files.push_back(row.file);
+    files.push_back(kOutsideItsFrame);
     return files;
 }
 
@@ -192,6 +210,12 @@ INSTANTIATE_TEST_SUITE_P(Corpus, MetafileCorpusFile, ::testing::ValuesIn(Rows())
                                  name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return name;
                          });
+
+TEST_F(MetafileCorpus, ADrawingOutsideItsFrameShowsNothing)
+{
+    EXPECT_EQ(test::Ink(ReferenceOf(kOutsideItsFrame)), 0) << "emf2svg now draws " << kOutsideItsFrame.name;
+    EXPECT_EQ(test::Ink(Preview(kOutsideItsFrame)), 0) << "the preview now draws " << kOutsideItsFrame.name;
+}
 
 // The references that the thresholds were calibrated on: each drawn by the
 // renderer of its kind, and each such that the preview draws its file right.

@@ -3,6 +3,7 @@
 #include "tests/toolkit/GuiTest.h"
 #include "toolkit/QtCanvas.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 
@@ -23,6 +24,16 @@ protected:
         draw(canvas);
     }
     QRgb At(int x, int y) const { return target_.pixel(x, y) & 0xFFFFFFu; }
+    // A width x height white target with one line from `from` to `to`.
+    void StrokeLine(int width, int height, TPointF from, TPointF to, const TPen& pen)
+    {
+        target_ = QImage(width, height, QImage::Format_RGB32);
+        target_.fill(Qt::white);
+        TPath line;
+        line.MoveTo(from);
+        line.LineTo(to);
+        Paint([&](TCanvas& canvas) { canvas.DrawPath(line, &pen, nullptr, TFillRule::Alternate); });
+    }
 
     QImage target_;
 };
@@ -114,7 +125,7 @@ TEST_F(QtCanvasTest, DrawPathShadesAnEdgeThatCutsAPixelByItsCoverage)
 }
 
 // A pen wider than nothing dashes in multiples of its width: dash 3, gap
-// and dot 1, with flat ends, so a 2-pixel pen along row 3 to 4 paints
+// and dot 1, so a 2-pixel pen with flat ends along row 3 to 4 paints
 // exactly those runs.
 TEST_F(QtCanvasTest, AWidePensDashesAreMultiplesOfItsWidth)
 {
@@ -128,17 +139,97 @@ TEST_F(QtCanvasTest, AWidePensDashesAreMultiplesOfItsWidth)
         {"dash dot", TPenStyle::DashDot, {0, 5}, {6, 7}},
     };
     for (const Case& c : cases) {
-        target_ = QImage(16, 8, QImage::Format_RGB32);
-        target_.fill(Qt::white);
-        TPath line;
-        line.MoveTo({0, 4});
-        line.LineTo({16, 4});
-        const TPen pen{{0, 0, 0}, 2, c.style};
-        Paint([&](TCanvas& canvas) { canvas.DrawPath(line, &pen, nullptr, TFillRule::Alternate); });
+        StrokeLine(16, 8, {0, 4}, {16, 4}, {{0, 0, 0}, 2, c.style, TLineCap::Flat});
         for (const int x : c.inked)
             EXPECT_EQ(At(x, 3), 0x000000u) << c.name << " column " << x;
         for (const int x : c.blank)
             EXPECT_EQ(At(x, 3), 0xFFFFFFu) << c.name << " column " << x;
+    }
+}
+
+// A line of 4 pixels' width from column 4 to 12 along rows 2 to 5: flat
+// ends stop at its end points, square ones reach half the width beyond
+// them, round ones too on the middle rows but not at the corners.
+TEST_F(QtCanvasTest, APensEndCapsAreDrawnAsAsked)
+{
+    struct Case {
+        const char* name;
+        TLineCap cap;
+        bool pastTheEnd, pastTheEndAtTheCorner;
+    } cases[] = {
+        {"flat", TLineCap::Flat, false, false},
+        {"square", TLineCap::Square, true, true},
+        {"round", TLineCap::Round, true, false},
+    };
+    for (const Case& c : cases) {
+        StrokeLine(16, 8, {4, 4}, {12, 4}, {{0, 0, 0}, 4, TPenStyle::Solid, c.cap});
+        EXPECT_EQ(At(4, 3), 0x000000u) << c.name;
+        EXPECT_EQ(At(3, 3) == 0x000000u, c.pastTheEnd) << c.name << ": the middle row past the end";
+        EXPECT_EQ(At(12, 4) == 0x000000u, c.pastTheEnd) << c.name << ": the middle row past the other end";
+        EXPECT_EQ(At(2, 2) == 0x000000u, c.pastTheEndAtTheCorner) << c.name << ": the corner past the end";
+    }
+}
+
+// Two 4-pixel strokes meeting at a right angle at (8, 4): a mitred corner
+// is square, a bevelled one cut off, a round one rounded; a miter limit
+// below the miter's length (1.41 widths here) bevels the corner.
+TEST_F(QtCanvasTest, APensJoinsAndMiterLimitShapeItsCorners)
+{
+    struct Case {
+        const char* name;
+        TLineJoin join;
+        double miterLimit;
+        bool outerCornerInked;
+    } cases[] = {
+        {"mitred", TLineJoin::Miter, 10, true},
+        {"mitred beyond its limit", TLineJoin::Miter, 1.2, false},
+        {"bevelled", TLineJoin::Bevel, 10, false},
+        {"round", TLineJoin::Round, 10, false},
+    };
+    for (const Case& c : cases) {
+        target_ = QImage(16, 16, QImage::Format_RGB32);
+        target_.fill(Qt::white);
+        TPath corner;
+        corner.MoveTo({2, 4});
+        corner.LineTo({8, 4});
+        corner.LineTo({8, 12});
+        const TPen pen{{0, 0, 0}, 4, TPenStyle::Solid, TLineCap::Flat, c.join, c.miterLimit};
+        Paint([&](TCanvas& canvas) { canvas.DrawPath(corner, &pen, nullptr, TFillRule::Alternate); });
+        EXPECT_EQ(At(7, 3), 0x000000u) << c.name << ": inside the corner";
+        // The pixel at the outer corner, (9, 2), is whole only under a miter.
+        if (c.outerCornerInked)
+            EXPECT_LT(qRed(At(9, 2)), 40) << c.name;
+        else
+            EXPECT_GT(qRed(At(9, 2)), 60) << c.name;
+    }
+}
+
+// A user style's lengths are pixels, whatever the width; an odd count runs
+// twice, dashes and gaps changed round the second time: dash 4, gap 2,
+// dash 2, gap 4, dash 2, gap 2 for {4, 2, 2}.
+TEST_F(QtCanvasTest, AUserStyleDashesInItsOwnLengths)
+{
+    TPen pen{{0, 0, 0}, 2, TPenStyle::User, TLineCap::Flat};
+    pen.dashes = {4, 2, 2};
+    StrokeLine(24, 8, {0, 4}, {24, 4}, pen);
+    const std::string expected = "####..##....##..####..##";
+    std::string drawn;
+    for (int x = 0; x < 24; ++x)
+        drawn += At(x, 3) == 0x000000u ? '#' : At(x, 3) == 0xFFFFFFu ? '.' : '?';
+    EXPECT_EQ(drawn, expected);
+}
+
+// Dashes shorter than a pixel, as a dotted line of a fifth of a pixel's
+// width shows in a small preview: each pixel along the line is shaded by
+// the ink that falls on it, a fifth of a pixel's width half the time, so
+// the line is an even light grey, not a pattern of whole pixels.
+TEST_F(QtCanvasTest, DashesFinerThanAPixelShadeTheLineEvenly)
+{
+    StrokeLine(40, 8, {0, 4.5}, {40, 4.5}, {{0, 0, 0}, 0.2, TPenStyle::Dot, TLineCap::Flat});
+    for (int x = 1; x < 39; ++x) {
+        // A tenth of the pixel inked: about 230 of 255 left.
+        EXPECT_NEAR(qRed(At(x, 4)), 230, 12) << "column " << x;
+        EXPECT_EQ(At(x, 2), 0xFFFFFFu) << "column " << x;
     }
 }
 
@@ -187,8 +278,11 @@ QRect InkBounds(const QImage& image)
 }
 
 class QtCanvasTextTest : public QtCanvasTest {
-protected:
+public:
     QtCanvasTextTest() { target_ = QImage(200, 200, QImage::Format_RGB32), target_.fill(Qt::white); }
+    void Clear() { target_.fill(Qt::white); }
+    const QImage& Target() const { return target_; }
+    using QtCanvasTest::Paint;
 
     TTextOut Text(THorizontalAlign hAlign, TVerticalAlign vAlign, double angle = 0) const
     {
@@ -237,6 +331,52 @@ TEST_F(QtCanvasTextTest, AnAngleTurnsTheTextCounterClockwise)
     EXPECT_GT(ink.height(), ink.width());
     EXPECT_LT(ink.bottom(), 102);
     EXPECT_LT(ink.top(), 70);
+}
+
+// How wide and high the text's ink is, drawn with font changed by change.
+template <class Change>
+QSizeF InkOf(QtCanvasTextTest& test, TTextOut text, Change change)
+{
+    change(text.font);
+    test.Clear();
+    test.Paint([&](TCanvas& canvas) { canvas.DrawText(text); });
+    const QRect ink = InkBounds(test.Target());
+    return QSizeF(ink.width(), ink.height());
+}
+
+// Sizes are not rounded to whole pixels, nor are the glyphs' advances, so
+// a small text is as long, for its height, as a large one.
+TEST_F(QtCanvasTextTest, SmallTextKeepsItsLengthForItsHeight)
+{
+    TTextOut text = Text(THorizontalAlign::Left, TVerticalAlign::Top);
+    text.origin = {2, 50};
+    text.text = "Edit layers 0 and 1 as needed";
+    const double large = InkOf(*this, text, [](TFont& f) { f.height = 12; }).width();
+    for (const double height : {2.4, 3.5, 5.6}) {
+        const double small = InkOf(*this, text, [&](TFont& f) { f.height = height; }).width();
+        // One pixel of anti-aliased edge either side at most.
+        EXPECT_NEAR(small, large * height / 12, 2.5) << "height " << height;
+    }
+}
+
+// A cell height takes in the face's internal leading, so the same number
+// draws smaller glyphs than as a character height; a width scale stretches
+// the text across only.
+TEST_F(QtCanvasTextTest, ACellHeightDrawsSmallerGlyphsAndAWidthScaleStretchesAcross)
+{
+    const TTextOut text = Text(THorizontalAlign::Left, TVerticalAlign::Top);
+    const QSizeF character = InkOf(*this, text, [](TFont&) {});
+    const QSizeF cell = InkOf(*this, text, [](TFont& f) { f.cellHeight = true; });
+    QFont face("Liberation Sans");
+    face.setPixelSize(100);
+    const QFontMetricsF metrics(face);
+    const double cellOverEm = (metrics.ascent() + metrics.descent()) / 100;
+    ASSERT_GT(cellOverEm, 1.05); // the face has leading to take in
+    EXPECT_NEAR(cell.width(), character.width() / cellOverEm, 2);
+    EXPECT_NEAR(cell.height(), character.height() / cellOverEm, 2);
+    const QSizeF stretched = InkOf(*this, text, [](TFont& f) { f.widthScale = 0.5; });
+    EXPECT_NEAR(stretched.width(), character.width() / 2, 2);
+    EXPECT_EQ(stretched.height(), character.height());
 }
 
 TEST_F(QtCanvasTextTest, OpaqueTextFillsItsCellWithTheBackground)

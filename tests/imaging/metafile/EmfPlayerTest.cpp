@@ -396,6 +396,123 @@ TEST(EmfPlayback, PensAndBrushesByIndexAndStockObjects)
     EXPECT_FALSE(canvas.paths[4].brush.has_value());
 }
 
+// A pen's style word holds its end caps and joins, for the extended pen and
+// the plain one alike; the miter limit is the drawing state's.
+TEST(EmfPlayback, PensKeepTheirEndCapsAndJoinsAndTheMiterLimit)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t type;
+        std::int32_t style;
+        TLineCap cap;
+        TLineJoin join;
+    } cases[] = {
+        {"extended, no bits: round", EMR_EXTCREATEPEN, 0x00010000, TLineCap::Round, TLineJoin::Round},
+        {"extended, square and bevelled", EMR_EXTCREATEPEN, 0x00011100, TLineCap::Square, TLineJoin::Bevel},
+        {"extended, flat and mitred", EMR_EXTCREATEPEN, 0x00012200, TLineCap::Flat, TLineJoin::Miter},
+        {"plain, flat and mitred", EMR_CREATEPEN, 0x2200, TLineCap::Flat, TLineJoin::Miter},
+    };
+    for (const Case& c : cases) {
+        EmfWriter emf;
+        if (c.type == EMR_EXTCREATEPEN)
+            emf.Record(EMR_EXTCREATEPEN, {1, 0, 0, 0, 0, c.style, 8, 0, ColorRef(Red), 0, 0});
+        else
+            emf.Record(EMR_CREATEPEN, {1, c.style, 8, 0, ColorRef(Red)});
+        emf.Record(EMR_SELECTOBJECT, {1}).Record(EMR_LINETO, {50, 50});
+        emf.Record(EMR_SETMITERLIMIT, {4}).Record(EMR_LINETO, {90, 10});
+        const RecordingCanvas canvas = Play(emf);
+        ASSERT_EQ(canvas.paths.size(), 2u) << c.name;
+        EXPECT_EQ(canvas.paths[0].pen->cap, c.cap) << c.name;
+        EXPECT_EQ(canvas.paths[0].pen->join, c.join) << c.name;
+        EXPECT_EQ(canvas.paths[0].pen->miterLimit, 10) << c.name << ": the default limit";
+        EXPECT_EQ(canvas.paths[1].pen->miterLimit, 4) << c.name;
+    }
+}
+
+// A user style's lengths are logical units for a pen with a width, and the
+// reference device's pixels for the thinnest; more lengths than GDI takes,
+// or lengths of nothing, leave the line solid.
+TEST(EmfPlayback, AUserStylesDashesAreMappedAsThePenIs)
+{
+    struct Case {
+        const char* name;
+        std::int32_t width;
+        std::vector<std::int32_t> lengths;
+        TPenStyle style;
+        std::vector<double> dashes;
+    } cases[] = {
+        {"with a width, under a mapping of 2", 4, {6, 3, 1}, TPenStyle::User, {12 * K, 6 * K, 2 * K}},
+        {"the thinnest: reference pixels", 0, {6, 3}, TPenStyle::User, {6 * K, 3 * K}},
+        {"seventeen lengths", 4, std::vector<std::int32_t>(17, 2), TPenStyle::Solid, {}},
+        {"lengths of nothing", 4, {0, 0}, TPenStyle::Solid, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::int32_t> pen{1, 0, 0, 0, 0, c.width > 0 ? 0x00010007 : 0x00000007, c.width, 0, ColorRef(Red), 0,
+                                      static_cast<std::int32_t>(c.lengths.size())};
+        pen.insert(pen.end(), c.lengths.begin(), c.lengths.end());
+        Bytes record;
+        for (const std::int32_t v : pen)
+            Put32(record, static_cast<std::uint32_t>(v));
+        EmfWriter emf;
+        emf.Record(EMR_SETMAPMODE, {8}).Record(EMR_SETWINDOWEXTEX, {1, 1}).Record(EMR_SETVIEWPORTEXTEX, {2, 2});
+        emf.RecordBytes(EMR_EXTCREATEPEN, record).Record(EMR_SELECTOBJECT, {1}).Record(EMR_LINETO, {40, 40});
+        const RecordingCanvas canvas = Play(emf);
+        ASSERT_EQ(canvas.paths.size(), 1u) << c.name;
+        const TPen& drawn = *canvas.paths[0].pen;
+        EXPECT_EQ(drawn.style, c.style) << c.name;
+        ASSERT_EQ(drawn.dashes.size(), c.dashes.size()) << c.name;
+        for (std::size_t i = 0; i < c.dashes.size(); ++i)
+            EXPECT_NEAR(drawn.dashes[i], c.dashes[i], 1e-9) << c.name << " length " << i;
+    }
+}
+
+// A font's height: negative is the character height, positive the cell's,
+// which the canvas measures with the face's leading. Where the frame is
+// played into a square of another shape, the text is stretched with it.
+TEST(EmfPlayback, TextHeightsAreOfTheCharacterOrOfTheCellAndStretchWithThePicture)
+{
+    const auto font = [](std::int32_t height) {
+        Bytes b;
+        Put32(b, 1);
+        for (const std::int32_t v : {height, 0, 0, 0, 400})
+            Put32(b, static_cast<std::uint32_t>(v));
+        b.resize(4 + 28 + 64, 0);
+        return b;
+    };
+    Bytes text(16, 0);
+    Put32(text, 1);
+    PutFloat(text, 1);
+    PutFloat(text, 1);
+    for (const std::uint32_t v : {10u, 20u, 1u, 76u, 0u, 0u, 0u, 0u, 0u, 0u})
+        Put32(text, v);
+    PutUtf16(text, u"A");
+
+    EmfHeaderSpec wide; // twice as wide as it is high, played into the square
+    wide.bounds[3] = 47;
+    wide.frame[3] = 1269;
+    struct Case {
+        const char* name;
+        EmfHeaderSpec header;
+        std::int32_t height;
+        double expectedHeight, expectedWidthScale;
+        bool cell;
+    } cases[] = {
+        {"character height", {}, -24, 24 * K, 1, false},
+        {"cell height", {}, 24, 24 * K, 1, true},
+        {"a frame twice as wide as high", wide, -24, 48 * K, 0.5, false},
+    };
+    for (const Case& c : cases) {
+        EmfWriter emf(c.header);
+        emf.RecordBytes(EMR_EXTCREATEFONTINDIRECTW, font(c.height)).Record(EMR_SELECTOBJECT, {1});
+        emf.RecordBytes(EMR_EXTTEXTOUTW, text);
+        const RecordingCanvas canvas = Play(emf);
+        ASSERT_EQ(canvas.texts.size(), 1u) << c.name;
+        EXPECT_NEAR(canvas.texts[0].font.height, c.expectedHeight, 1e-6) << c.name;
+        EXPECT_EQ(canvas.texts[0].font.cellHeight, c.cell) << c.name;
+        EXPECT_NEAR(canvas.texts[0].font.widthScale, c.expectedWidthScale, 1e-6) << c.name;
+    }
+}
+
 // The text record: bounds, graphics mode, scales, then the reference point,
 // character count, string offset, options, rectangle, offset of the advances.
 TEST(EmfPlayback, ExtTextOutInUtf16AndInTheCodePage)

@@ -255,6 +255,28 @@ TEST(MetafileHostile, ALongPlaybackStopsWhenItsBudgetIsSpent)
     EXPECT_GT(canvas.calls, std::size_t{lines} / 2);
 }
 
+// Stroking a line takes the canvas time by its length (tens of ms for a
+// million pixels), so a line's reach is charged too: lines far longer than
+// the preview end playback long before as many short ones would.
+TEST(MetafileHostile, LinesReachingFarSpendTheBudgetByTheirReach)
+{
+    constexpr int lines = 20000;
+    const auto play = [](int reach) {
+        WmfWriter wmf(0, 0, 100, 100); // 1.13 pixels a unit
+        for (int i = 0; i < lines; ++i)
+            wmf.Record(META_MOVETO, {-reach, 0}).Record(META_LINETO, {reach, 50});
+        TMetafile metafile;
+        Load(metafile, wmf.Finish());
+        CountingCanvas canvas;
+        metafile.Draw(canvas, Preview);
+        return canvas.calls;
+    };
+    EXPECT_EQ(play(50), std::size_t{lines}) << "lines across the preview";
+    const std::size_t far = play(30000); // 68,000 pixels long
+    EXPECT_LT(far, std::size_t{lines} / 2);
+    EXPECT_GT(far, std::size_t{100});
+}
+
 TEST(MetafileHostile, ObjectIndexesOutsideTheTableAreIgnored)
 {
     EmfWriter emf;

@@ -184,6 +184,22 @@ TEST(WmfPlayback, PensAndBrushesDrawAsSelected)
     }
 }
 
+// The pen's style word holds its end caps and joins, as an enhanced
+// metafile's does.
+TEST(WmfPlayback, APensEndsAndJoinsComeWithItsStyle)
+{
+    WmfWriter wmf(0, 0, 1000, 1000);
+    Pen(wmf, 0x1102, 20, Red).Record(META_SELECTOBJECT, {0}).Record(META_LINETO, {500, 500});
+    Pen(wmf, 0, 20, Red).Record(META_SELECTOBJECT, {1}).Record(META_LINETO, {900, 100});
+    const RecordingCanvas canvas = Play(wmf);
+    ASSERT_EQ(canvas.paths.size(), 2u);
+    EXPECT_EQ(canvas.paths[0].pen->style, TPenStyle::Dot);
+    EXPECT_EQ(canvas.paths[0].pen->cap, TLineCap::Square);
+    EXPECT_EQ(canvas.paths[0].pen->join, TLineJoin::Bevel);
+    EXPECT_EQ(canvas.paths[1].pen->cap, TLineCap::Round);
+    EXPECT_EQ(canvas.paths[1].pen->join, TLineJoin::Round);
+}
+
 TEST(WmfPlayback, AShapeWithNeitherPenNorBrushDrawsNothing)
 {
     WmfWriter wmf(0, 0, 1000, 1000);
