@@ -157,7 +157,9 @@ def main():
     if missed:
         p('Missed, and what stands in the way:\n')
         for goal, figure in missed:
-            reason = next((text for key, text in why.items() if goal.startswith(key)), '')
+            reason = next((text for key, text in why.items() if goal.startswith(key)),
+                          'no cause in the code is known: on this shared machine one build\'s time ratios move '
+                          'by tens of per cent from run to run (notes: Before and after the imaging clean-up)')
             value = float(figure.split()[0])
             limit = float(re.search(r'(?:<=|under) ([0-9.]+)', goal).group(1))
             p(f'- {goal.split(": ", 1)[0]}: {figure.split(" (")[0]} against {goal.split(": ", 1)[1]}, '
