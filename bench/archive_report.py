@@ -7,9 +7,10 @@ before "## Same bytes as cjpeg".
 """
 
 import json
+import os
 import sys
 
-from report import place_part, read
+from report import place_part, processors, read
 
 BEGIN, END = '<!-- archive -->', '<!-- archive end -->'
 
@@ -18,6 +19,12 @@ def timings(path):
     """label -> (median s, mean user + system s, every run's wall time)"""
     return {r['command']: (r['median'], r['user'] + r['system'], r['times'])
             for r in json.load(open(path))['results']}
+
+
+def jobs():
+    """ruvelt-convert's default number of jobs here: the machine's processors, whatever this run is held to."""
+    total, held = os.cpu_count(), len(os.sched_getaffinity(0))
+    return f'{total}, on the {held} processors the run was held to' if held < total else f'{total}'
 
 
 def verdict(value, limit):
@@ -41,8 +48,8 @@ def block(facts):
     lines = [BEGIN, '## Archives\n',
              f'Made by `bench/archive` (which `bench/run` calls last) on {facts["date"][0][0]}. '
              f'Load average {facts["load_before"][0][0]} at the start, {facts["load_after"][0][0]} at the end, '
-             'on 2 processors that other engineers were building on at the same time: wall times are '
-             'disturbed, so the CPU ratios (user + system time, which others\' work disturbs less) stand '
+             f'on {processors()}, a machine other engineers were building on at the same time: wall times '
+             'are disturbed, so the CPU ratios (user + system time, which others\' work disturbs less) stand '
              f'beside them. Times: hyperfine median of {runs} runs after one warm-up. '
              f'Build: {facts["build"][0][0] or "as configured"}. Quality 90.\n',
              '| Goal | Figure | CPU | |', '|---|---:|---:|:-:|',
@@ -58,7 +65,7 @@ def block(facts):
              'most are small), 24-bit, 8-bit palette and 32-bit, in 20 folders (bench/make_archive.py). '
              f'Every `ruvelt-convert` output against `cjpeg -baseline -progressive -quality 90` of the same '
              f'file: {"the same bytes" if facts["different"][0][0] == "0" else facts["different"][0][0] + " differ"}. '
-             '`ruvelt-convert` runs with its default jobs, one per processor (2).\n',
+             f'`ruvelt-convert` runs with its default jobs, one per processor of the machine ({jobs()}).\n',
              '| 2,000 bitmaps | median ms | CPU ms | fastest ms | slowest ms | time ratio | CPU ratio |',
              '|---|---:|---:|---:|---:|---:|---:|']
     for label, (median, cpu, times) in list(t['archive'].items()) + list(t['update'].items()):

@@ -11,7 +11,6 @@ import os
 import platform
 import re
 import statistics
-import subprocess
 import sys
 from collections import defaultdict
 
@@ -62,6 +61,17 @@ def cpu_of(pairs):
     return [float(x.split('/')[1]) for x in pairs]
 
 
+def processors():
+    """How many processors the machine has, and which of them this run was held to and at what priority."""
+    total, held = os.cpu_count(), sorted(os.sched_getaffinity(0))
+    text = f'{total} processors'
+    if len(held) < total:
+        text += f' (the benchmarks held to {len(held)} of them, numbers {",".join(map(str, held))}'
+        nice = os.getpriority(os.PRIO_PROCESS, 0)
+        text += f', at nice {nice})' if nice else ')'
+    return text
+
+
 def verdict(value, limit, below=True):
     return 'met' if (value <= limit if below else value < limit) else 'MISSED'
 
@@ -71,7 +81,7 @@ def main():
     t, m = timings(facts), peaks(facts)
     cpu = next((l.split(':', 1)[1].strip() for l in open('/proc/cpuinfo') if l.startswith('model name')),
                platform.processor())
-    nproc = subprocess.run(['nproc'], capture_output=True, text=True).stdout.strip()
+    machine = processors()
     runs = facts['runs'][0][0]
     photo = facts['photo'][0][0]
     same = {name: (flag, int(bmp), int(jpg)) for name, flag, bmp, jpg in facts['bytes']}
@@ -132,7 +142,7 @@ def main():
 
     p = print
     p('# Benchmark results\n')
-    p(f'Made by `bench/run` on {datetime.date.today().isoformat()}: {nproc} processors, {cpu}, '
+    p(f'Made by `bench/run` on {datetime.date.today().isoformat()}: {machine}, {cpu}, '
       f'{os.sysconf("SC_PHYS_PAGES") * os.sysconf("SC_PAGE_SIZE") / 2**30:.0f} GiB, Linux {platform.release()}. '
       f'Load average {load_before} at the start, {load_after} at the end: the machine is shared, so every '
       'ratio compares programs measured side by side in one hyperfine run. '
@@ -161,7 +171,9 @@ def main():
     if missed:
         p('Missed, and what stands in the way:\n')
         for goal, figure in missed:
-            reason = next((text for key, text in why.items() if goal.startswith(key)), '')
+            reason = next((text for key, text in why.items() if goal.startswith(key)),
+                          'no cause in the code is known: on this shared machine one build\'s time ratios move '
+                          'by tens of per cent from run to run (notes: Before and after the imaging clean-up)')
             value = float(figure.split()[0])
             limit = float(re.search(r'(?:<=|under) ([0-9.]+)', goal).group(1))
             p(f'- {goal.split(": ", 1)[0]}: {figure.split(" (")[0]} against {goal.split(": ", 1)[1]}, '
@@ -199,7 +211,7 @@ def main():
             ours = label == 'ruvelt-convert --output-dir' and before in t[name]
             against = f'{median / t[name][before][0]:.2f}' if ours else ''
             p(f'| {caption} | {label} | {median * 1000:.0f} | {cpu_s * 1000:.0f} | {against} |')
-    p('\n"before" is the earlier build given as RUVELT_BEFORE (the one without syncing), run side by side '
+    p('\n"before" is the earlier build given as RUVELT_BEFORE, run side by side '
       'in the same hyperfine run; each batch replaces the targets of the run before it.\n')
     p('## Preview\n')
     p('| 12000x8000 24-bit BMP (288 MB), warm cache | median ms | CPU ms | peak MiB |')
