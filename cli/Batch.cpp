@@ -317,8 +317,7 @@ private:
 
 unsigned WorkerCount(const Options& options)
 {
-    const unsigned workers = options.jobs ? options.jobs : std::thread::hardware_concurrency();
-    return std::max(workers, 1u);
+    return options.jobs ? options.jobs : ProcessorsAvailable();
 }
 
 } // namespace

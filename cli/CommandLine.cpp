@@ -198,7 +198,7 @@ std::string HelpText()
            "                        SOURCE's name without its extension; of sources\n"
            "                        with the same target only the first is converted\n"
            "  -j, --jobs N          with --output-dir: files converted at the same time\n"
-           "                        (default: the number of processors)\n"
+           "                        (default: the processors it may run on)\n"
            "  -r, --recursive       with --output-dir: convert every bitmap (.bmp, .dib)\n"
            "                        in a SOURCE folder and the folders below it, as\n"
            "                        DIR/REL/NAME.jpg, REL its folder below SOURCE;\n"

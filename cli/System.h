@@ -20,6 +20,12 @@ namespace ruvelt::cli {
 
 bool StandardErrorIsTerminal();
 
+// The processors this process may run on, at least one: fewer than the
+// machine has when it is held to some of them (taskset, a Slurm task, a
+// container's processor set), since that many workers are all it can run
+// at once.
+unsigned ProcessorsAvailable();
+
 enum class Channel { Output, Error };
 
 // Clears the rest of the line, on a terminal or a console.

@@ -5,8 +5,12 @@
 
 #include "runtime/Exception.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <thread>
+
+#include <sched.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +20,21 @@ namespace ruvelt::cli {
 bool StandardErrorIsTerminal()
 {
     return ::isatty(STDERR_FILENO) == 1;
+}
+
+unsigned ProcessorsAvailable()
+{
+    const unsigned machine = std::max(std::thread::hardware_concurrency(), 1u);
+    // A set wide enough for every processor the machine has.
+    const int width = static_cast<int>(std::max(machine, static_cast<unsigned>(CPU_SETSIZE)));
+    cpu_set_t* set = CPU_ALLOC(width);
+    if (!set)
+        return machine;
+    const std::size_t size = CPU_ALLOC_SIZE(width);
+    CPU_ZERO_S(size, set);
+    const int held = ::sched_getaffinity(0, size, set) == 0 ? CPU_COUNT_S(size, set) : 0;
+    CPU_FREE(set);
+    return held > 0 ? static_cast<unsigned>(held) : machine;
 }
 
 // A terminal takes the bytes of UTF-8 text and its control sequences as

@@ -10,10 +10,12 @@
 #include "runtime/windows/WideText.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstring>
 #include <iterator>
 #include <cstdio>
+#include <thread>
 
 #include <io.h>
 #include <windows.h>
@@ -96,6 +98,17 @@ bool WriteToConsole(HANDLE console, std::string_view text)
 bool StandardErrorIsTerminal()
 {
     return IsConsole(::GetStdHandle(STD_ERROR_HANDLE));
+}
+
+// The process's affinity covers the processors of its group, as the
+// machine's count does.
+unsigned ProcessorsAvailable()
+{
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    if (::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system) && process != 0)
+        return static_cast<unsigned>(std::popcount(static_cast<unsigned long long>(process)));
+    return std::max(std::thread::hardware_concurrency(), 1u);
 }
 
 bool WriteText(Channel channel, std::string_view text)

@@ -3,15 +3,18 @@
 
 #include "tests/support/Oracles.h"
 #include "tests/support/Process.h"
+#include "tests/support/Sanitizer.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -482,4 +485,53 @@ TEST(RuveltConvertArchives, ARunOnATerminalEndsWithItsSummary)
                        "\r2 files, 0 bytes written"
                        "\r3 files, " + written + " bytes written\r\n"
                        "1 converted, 1 skipped, 1 failed\r\n");
+}
+
+namespace {
+
+// The threads a batch starts, as strace sees them, with the program held to
+// the given processors (taskset's list form).
+int ThreadsStarted(const TempDir& dir, const std::string& processors, std::vector<std::string> arguments)
+{
+    const std::string log = dir.File("threads.log");
+    std::vector<std::string> argv = {"/usr/bin/taskset", "-c", processors, "/usr/bin/strace", "-f", "-qq", "-o", log,
+                                     "-e", "trace=clone,clone3"};
+    // LeakSanitizer cannot work under a tracer.
+    if (kAddressSanitizer)
+        argv.insert(argv.end(), {"-E", "ASAN_OPTIONS=detect_leaks=0"});
+    argv.push_back(Program);
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const ProgramResult run = RunProgram(argv);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::ifstream lines(log);
+    int threads = 0;
+    for (std::string line; std::getline(lines, line);)
+        threads += line.find("CLONE_THREAD") != std::string::npos;
+    fs::remove(log);
+    return threads;
+}
+
+} // namespace
+
+// A batch held to fewer processors than the machine has (taskset, a Slurm
+// task) starts only as many workers as it can run at once, by default.
+TEST(RuveltConvertArchives, ByDefaultABatchHasAWorkerForEachProcessorItMayRunOn)
+{
+    if (!fs::exists("/usr/bin/taskset") || !fs::exists("/usr/bin/strace") ||
+        RunProgram({"/usr/bin/strace", "-qq", "-o", "/dev/null", "/bin/true"}).exitCode != 0)
+        GTEST_SKIP() << "needs taskset and strace, allowed to trace";
+    TempDir dir;
+    std::vector<std::string> sources;
+    for (int i = 0; i < 4; ++i)
+        sources.push_back(Put(dir.Path(), "in/" + std::to_string(i) + ".bmp", PixelBmp()));
+    const auto batch = [&](std::vector<std::string> options) {
+        options.insert(options.end(), {"-o", dir.File("out")});
+        options.insert(options.end(), sources.begin(), sources.end());
+        return options;
+    };
+    EXPECT_EQ(ThreadsStarted(dir, "0", batch({})), ThreadsStarted(dir, "0", batch({"-j", "1"})));
+    if (std::thread::hardware_concurrency() >= 2) {
+        EXPECT_EQ(ThreadsStarted(dir, "0,1", batch({})), ThreadsStarted(dir, "0,1", batch({"-j", "2"})));
+        EXPECT_EQ(ThreadsStarted(dir, "0,1", batch({"-j", "2"})), ThreadsStarted(dir, "0", batch({"-j", "1"})) + 1);
+    }
 }
