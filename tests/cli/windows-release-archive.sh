@@ -37,7 +37,13 @@ bitmap >"$work/pictures/small.bmp"
 "$cjpeg" -baseline -progressive -quality 80 "$work/pictures/small.bmp" >"$work/expected.jpg"
 
 export RUVELT_WINEPREFIX=$work/prefix
-(cd "$work/pictures" && "$wine_run" "$work/unpacked/ruvelt-convert.exe" -q 80 small.bmp small.jpg)
+status=0
+(cd "$work/pictures" && "$wine_run" "$work/unpacked/ruvelt-convert.exe" -q 80 small.bmp small.jpg) || status=$?
+if [ "$status" -ne 0 ]; then
+  echo "the unpacked ruvelt-convert.exe exited with $status under Wine in a fresh prefix" >&2
+  ls -la "$work/pictures" "$work/prefix" >&2 || true
+  exit 1
+fi
 if ! cmp "$work/pictures/small.jpg" "$work/expected.jpg"; then
   echo "the unpacked ruvelt-convert.exe wrote other bytes than cjpeg" >&2
   exit 1
