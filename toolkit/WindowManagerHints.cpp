@@ -5,10 +5,12 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace ruvelt {
 
@@ -32,19 +34,24 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
     return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
-bool HasAtom(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property, xcb_atom_t value)
+// The 32-bit values of a window's property of that type, at most count of
+// them; none when the window has no such property.
+std::vector<uint32_t> Values(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+                             uint32_t count)
 {
     const ReplyPointer<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(connection,
-                               xcb_get_property(connection, 0, window, property, XCB_ATOM_ATOM, 0, 1024), nullptr),
+        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, property, type, 0, count), nullptr),
         &std::free);
     if (!reply || reply->format != 32)
-        return false;
-    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
-    for (int i = 0; i < xcb_get_property_value_length(reply.get()) / 4; ++i)
-        if (atoms[i] == value)
-            return true;
-    return false;
+        return {};
+    const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    return {values, values + xcb_get_property_value_length(reply.get()) / 4};
+}
+
+bool HasAtom(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property, xcb_atom_t value)
+{
+    const std::vector<uint32_t> atoms = Values(connection, window, property, XCB_ATOM_ATOM, 1024);
+    return std::find(atoms.begin(), atoms.end(), value) != atoms.end();
 }
 
 // A pixel count of the display in the window's logical pixels, rounded as Qt
@@ -64,16 +71,11 @@ std::optional<QMargins> FrameExtents(const QWidget& window)
     const xcb_atom_t extents = Atom(connection, "_NET_FRAME_EXTENTS");
     if (extents == XCB_ATOM_NONE)
         return std::nullopt;
-    const ReplyPointer<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(connection,
-                               xcb_get_property(connection, 0, static_cast<xcb_window_t>(window.winId()), extents,
-                                                XCB_ATOM_CARDINAL, 0, 4),
-                               nullptr),
-        &std::free);
-    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16)
-        return std::nullopt;
     // Left, right, top, bottom, in the display's pixels.
-    const auto* sides = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    const std::vector<uint32_t> sides =
+        Values(connection, static_cast<xcb_window_t>(window.winId()), extents, XCB_ATOM_CARDINAL, 4);
+    if (sides.size() != 4)
+        return std::nullopt;
     const qreal ratio = window.devicePixelRatioF();
     return QMargins(Logical(sides[0], ratio), Logical(sides[2], ratio), Logical(sides[1], ratio),
                     Logical(sides[3], ratio));
