@@ -22,9 +22,9 @@ def timings(path):
 
 
 def jobs():
-    """ruvelt-convert's default number of jobs here: the machine's processors, whatever this run is held to."""
+    """ruvelt-convert's default number of jobs here: the processors this run may use."""
     total, held = os.cpu_count(), len(os.sched_getaffinity(0))
-    return f'{total}, on the {held} processors the run was held to' if held < total else f'{total}'
+    return f'{held} of the machine\'s {total}' if held < total else f'{total}'
 
 
 def verdict(value, limit):
@@ -65,7 +65,7 @@ def block(facts):
              'most are small), 24-bit, 8-bit palette and 32-bit, in 20 folders (bench/make_archive.py). '
              f'Every `ruvelt-convert` output against `cjpeg -baseline -progressive -quality 90` of the same '
              f'file: {"the same bytes" if facts["different"][0][0] == "0" else facts["different"][0][0] + " differ"}. '
-             f'`ruvelt-convert` runs with its default jobs, one per processor of the machine ({jobs()}).\n',
+             f'`ruvelt-convert` runs with its default jobs, one per processor it may run on ({jobs()}).\n',
              '| 2,000 bitmaps | median ms | CPU ms | fastest ms | slowest ms | time ratio | CPU ratio |',
              '|---|---:|---:|---:|---:|---:|---:|']
     for label, (median, cpu, times) in list(t['archive'].items()) + list(t['update'].items()):
