@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 namespace ruvelt::test {
 namespace {
@@ -89,6 +90,48 @@ TEST_F(AboutBoxTest, MinimizingTheMainWindowHidesTheBoxAndRestoringBringsItBack)
     Form1->showNormal();
     ProcessEvents();
     EXPECT_FALSE(AboutBox->isVisible());
+}
+
+TEST_F(AboutBoxTest, TheBoxKeepsOneNativeWindowAcrossItsShowings)
+{
+    ChooseAbout();
+    const QWindow* native = AboutBox->windowHandle();
+    const WId id = AboutBox->winId();
+    for (int showing = 0; showing < 3; ++showing) {
+        ClickInWindow(AboutBox->OKButton);
+        ASSERT_FALSE(AboutBox->isVisible());
+        ChooseAbout();
+        EXPECT_EQ(AboutBox->windowHandle(), native);
+        EXPECT_EQ(AboutBox->winId(), id);
+    }
+}
+
+TEST_F(AboutBoxTest, AboutBringsAMinimizedBoxBackRestoredAndActive)
+{
+    ChooseAbout();
+    const QPoint place = AboutBox->frameGeometry().topLeft();
+    AboutBox->showMinimized();
+    Form1->activateWindow();
+    ASSERT_TRUE(BecomesActive(Form1));
+    ChooseAbout();
+    EXPECT_FALSE(AboutBox->isMinimized());
+    EXPECT_TRUE(AboutBox->isVisible());
+    EXPECT_EQ(AboutBox->frameGeometry().topLeft(), place);
+}
+
+TEST_F(AboutBoxTest, TheFixedWindowsPutBackAMaximizedOrFullScreenState)
+{
+    const Qt::WindowState offered[] = {Qt::WindowMaximized, Qt::WindowFullScreen};
+    for (TForm* form : std::initializer_list<TForm*>{Form1, AboutBox}) {
+        form->Show();
+        const QRect frame = form->frameGeometry();
+        for (const Qt::WindowState state : offered) {
+            form->setWindowState(state);
+            EXPECT_TRUE(QTest::qWaitFor([form] { return form->windowState() == Qt::WindowNoState; }, 1000))
+                << form->objectName().toStdString() << " " << state;
+            EXPECT_EQ(form->frameGeometry(), frame) << form->objectName().toStdString() << " " << state;
+        }
+    }
 }
 
 class EndTest : public ::testing::Test, public GuiTest {};

@@ -5,6 +5,7 @@
 #include "runtime/FailureText.h"
 #include "toolkit/application/StartupFailure.h"
 #include "toolkit/controls/ResourceFile.h"
+#include "toolkit/desktop/Desktop.h"
 #include "toolkit/window/Fonts.h"
 #include "toolkit/window/Form.h"
 #include "toolkit/window/MessageBox.h"
@@ -19,6 +20,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace ruvelt {
 
@@ -92,6 +95,15 @@ void TApplication::AddForm(std::unique_ptr<TForm> form)
         QObject::connect(form.get(), &TForm::Closed, qt_.get(), [this] { Terminate(); });
         QObject::connect(form.get(), &TForm::MinimizedChanged, qt_.get(),
                          [this](bool minimized) { MainFormStateChanged(minimized); });
+    } else {
+        // A window closed while it was active hands the activation to the
+        // main window, as the desktop of the layouts does; some platforms
+        // would otherwise keep it with the hidden window, whose next
+        // showing could then not take it.
+        QObject::connect(form.get(), &TForm::Closed, qt_.get(), [this] {
+            if (!QApplication::activeWindow() && MainForm()->isVisible())
+                MainForm()->activateWindow();
+        });
     }
     forms_.push_back(std::move(form));
 }
@@ -202,21 +214,18 @@ void TApplication::MainFormStateChanged(bool minimized)
 
 namespace {
 
-bool DisplayNamed()
-{
-    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-        || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
-}
-
 QtMessageHandler previousMessageHandler = nullptr;
 
-// Qt ends the process with an abort when no display can be opened; say so
-// in one line and end with the start-up failure's exit code instead.
+// Qt ends the process with an abort when the display it was told to use
+// cannot be opened; say so in one line and end with the start-up failure's
+// exit code instead.
 void DisplayFailureHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (type == QtFatalMsg) {
+        const bool wayland = qgetenv("QT_QPA_PLATFORM").startsWith("wayland");
         std::fprintf(stderr, "ruvelt: cannot open the display \"%s\": %s\n",
-                     qgetenv("DISPLAY").constData(), qPrintable(message));
+                     qgetenv(wayland ? "WAYLAND_DISPLAY" : "DISPLAY").constData(),
+                     qPrintable(message.section(QLatin1Char('\n'), 0, 0)));
         std::_Exit(1);
     }
     if (previousMessageHandler)
@@ -227,8 +236,8 @@ void DisplayFailureHandler(QtMsgType type, const QMessageLogContext& context, co
 
 int RunApplication(int argc, char** argv, void (*startup)())
 {
-    if (!DisplayNamed()) {
-        std::fputs("ruvelt: no display to show the window on: DISPLAY is not set\n", stderr);
+    if (const std::optional<std::string> missing = desktop::ChooseDisplay()) {
+        std::fprintf(stderr, "ruvelt: %s\n", missing->c_str());
         return 1;
     }
     // The program reads no command line: Qt is given the program's name

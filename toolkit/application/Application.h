@@ -83,7 +83,7 @@ extern TApplication* Application;
 // steps (which end by running the message loop) and returns the exit code.
 // A failure before the loop runs is shown in the "Application Error" box and
 // gives exit code 1; without a display to open, a line on standard error
-// says so.
+// says what is missing. Qt's platform is chosen first (desktop::ChooseDisplay).
 int RunApplication(int argc, char** argv, void (*startup)());
 
 } // namespace ruvelt

@@ -23,7 +23,8 @@ class QWidget;
 //             frame bounds, the module's file through the system.
 //
 // The contract every side keeps:
-// - called on the user-interface thread, with Qt's application object made;
+// - called on the user-interface thread, with Qt's application object made
+//   (all but ChooseDisplay, which comes before it);
 // - a window passed in is a top-level QWidget; where a function needs its
 //   native window and the window has none yet, it does nothing and answers
 //   "none" (std::nullopt or false); it never makes one;
@@ -33,6 +34,15 @@ class QWidget;
 // - coordinates in and out are Qt's logical pixels of the window's screen;
 //   the side converts to and from the device's pixels.
 namespace ruvelt::desktop {
+
+// Chooses Qt's platform before the application object exists, from what
+// the environment offers; a user's own QT_QPA_PLATFORM is left as it is.
+// Returns nothing when a display can be used, or else the one line (without
+// the program's name) that says what is missing. On Linux: the X server
+// named by DISPLAY where it answers (Xwayland on a Wayland desktop, so that
+// windows stand where the program puts them), else Qt's Wayland plugin where
+// WAYLAND_DISPLAY names a compositor.
+std::optional<std::string> ChooseDisplay();
 
 // Asks for no taskbar entry of the window's own (X11: the skip-taskbar
 // state, set before each showing, since a window manager drops a hidden

@@ -122,6 +122,10 @@ void TForm::ApplyFrame()
 
 void TForm::Show()
 {
+    // A window manager may offer minimize where the frame has no such
+    // button (KWin does on the About box); the window comes back from it.
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
     if (isHidden()) {
         if (!placement_) {
             MoveOuterTo(*this, FirstPlace());
@@ -149,15 +153,28 @@ QPoint TForm::FirstPlace() const
 
 void TForm::closeEvent(QCloseEvent* event)
 {
-    event->accept();
+    // Closing only hides the window. An accepted close would have Qt destroy
+    // the native window, and the new one of the next showing is placed
+    // afresh by some window managers: under mutter it then creeps up by its
+    // title bar's height at each minimize and restore of the main window.
+    event->ignore();
+    hide();
     emit Closed();
 }
 
 void TForm::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange)
-        emit MinimizedChanged(isMinimized());
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    // The window has a fixed size: it is neither maximized nor full screen,
+    // whatever a window manager offers (xfwm4 offers full screen to every
+    // window). The state is put back once this change is through.
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        QMetaObject::invokeMethod(
+            this, [this] { setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen)); },
+            Qt::QueuedConnection);
+    emit MinimizedChanged(isMinimized());
 }
 
 void TForm::keyPressEvent(QKeyEvent* event)

@@ -32,10 +32,12 @@ class TForm : public QWidget {
     Q_PROPERTY(bool AutoSize MEMBER autoSize_)
 
 public:
-    // Makes the window visible (modeless) and brings it to the front.
+    // Makes the window visible (modeless), brought back if it was minimized,
+    // and brings it to the front.
     void Show();
-    // The window's ordinary close: it hides the window and says Closed; the
-    // application ends the program at the main window's.
+    // The window's ordinary close: it hides the window, which keeps its
+    // native window for its whole life, and says Closed; the application
+    // ends the program at the main window's.
     void Close() { close(); }
 
     // The main window stands for the program on the taskbar; every other
