@@ -4,6 +4,7 @@
 #include "runtime/Exception.h"
 #include "runtime/FailureText.h"
 #include "toolkit/application/StartupFailure.h"
+#include "toolkit/controls/Accessible.h"
 #include "toolkit/controls/ResourceFile.h"
 #include "toolkit/desktop/Desktop.h"
 #include "toolkit/window/Fonts.h"
@@ -60,6 +61,8 @@ TApplication::TApplication(int& argc, char** argv)
     qt_ = std::make_unique<QtApplication>(argc, argv, *this);
     Application = this;
     InstallControlHost(this);
+    InstallAccessibleControls();
+    InstallAccessibleForms();
     // Until the program sets its own, the title is the executable's name.
     title_ = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
 

@@ -1,5 +1,6 @@
 #include "toolkit/controls/Label.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -16,11 +17,20 @@ TLabel::TLabel(QWidget* parent) : QWidget(parent)
     setFocusPolicy(Qt::NoFocus);
 }
 
+QWidget* TLabel::FocusControlWidget() const
+{
+    return focusControl_.isEmpty() ? nullptr : window()->findChild<QWidget*>(focusControl_);
+}
+
 void TLabel::SetCaption(const QString& caption)
 {
     caption_ = caption;
     AdjustBounds();
     update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void TLabel::SetAutoSize(bool autoSize)

@@ -8,12 +8,15 @@ namespace ruvelt {
 
 // A line of text that takes no focus. With AutoSize it is exactly as wide as
 // its text and one line high; with WordWrap as well it keeps its width,
-// breaks the text at words and is as high as the lines need.
+// breaks the text at words and is as high as the lines need. FocusControl
+// names the control of the same window that the label labels: a screen
+// reader reads the caption as that control's name.
 class TLabel : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
     Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
     Q_PROPERTY(bool WordWrap READ WordWrap WRITE SetWordWrap)
+    Q_PROPERTY(QString FocusControl MEMBER focusControl_)
 
 public:
     explicit TLabel(QWidget* parent);
@@ -24,6 +27,8 @@ public:
     void SetAutoSize(bool autoSize);
     bool WordWrap() const { return wordWrap_; }
     void SetWordWrap(bool wordWrap);
+    // The control FocusControl names, once the window holds it.
+    QWidget* FocusControlWidget() const;
     // Draws the label at once, before the call returns.
     void Repaint() { repaint(); }
 
@@ -39,6 +44,7 @@ private:
     QString caption_;
     bool autoSize_ = true;
     bool wordWrap_ = false;
+    QString focusControl_;
 };
 
 } // namespace ruvelt

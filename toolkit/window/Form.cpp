@@ -1,6 +1,7 @@
 #include "toolkit/window/Form.h"
 
 #include "toolkit/controls/Button.h"
+#include "toolkit/controls/Label.h"
 #include "toolkit/controls/Menu.h"
 #include "toolkit/controls/ResourceFile.h"
 #include "toolkit/desktop/Desktop.h"
@@ -8,6 +9,8 @@
 #include "toolkit/window/FormLoader.h"
 #include "toolkit/window/Placement.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QScreen>
@@ -15,6 +18,25 @@
 #include <QWindow>
 
 namespace ruvelt {
+
+namespace {
+
+// A screen reader meets the main window as a frame and a window with the
+// dialog frame as a dialog; Qt would call either a plain client area.
+QAccessibleInterface* MakeAccessibleForm(const QString& className, QObject* object)
+{
+    if (className != QLatin1String("ruvelt::TForm"))
+        return nullptr;
+    const bool dialog = object->property("BorderStyle").toString() == QLatin1String("bsDialog");
+    return new QAccessibleWidget(static_cast<QWidget*>(object), dialog ? QAccessible::Dialog : QAccessible::Window);
+}
+
+} // namespace
+
+void InstallAccessibleForms()
+{
+    QAccessible::installFactory(MakeAccessibleForm);
+}
 
 TForm::TForm(const QString& unitName)
 {
@@ -27,6 +49,7 @@ TForm::TForm(const QString& unitName)
     layout_->addWidget(client_);
 
     LoadLayout(*this, ResourceFile(unitName + QStringLiteral(".ui")));
+    NameLabelledControls();
     ScaleToScreen();
     FitToControls();
     ApplyFrame();
@@ -42,6 +65,16 @@ void TForm::AddControl(QWidget* control)
     controls_.push_back(control);
     if (auto* button = qobject_cast<TButton*>(control))
         connect(button, &TButton::ModalResultGiven, this, &TForm::SetModalResult);
+}
+
+// A control that a label labels is known to a screen reader by the label's
+// caption, unless the layout names it otherwise.
+void TForm::NameLabelledControls()
+{
+    for (QWidget* control : controls_)
+        if (auto* label = qobject_cast<TLabel*>(control))
+            if (QWidget* labelled = label->FocusControlWidget(); labelled && labelled->accessibleName().isEmpty())
+                labelled->setAccessibleName(QString(label->Caption()).remove(QLatin1Char('&')));
 }
 
 // The layout is stored for 96 dpi: the window font follows the screen's

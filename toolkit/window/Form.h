@@ -83,6 +83,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void NameLabelledControls();
     void ScaleToScreen();
     void FitToControls();
     void ApplyFrame();
@@ -104,5 +105,9 @@ private:
     int modalResult_ = 0;
     bool onTaskbar_ = false;
 };
+
+// Tells a screen reader what a form is: a frame, or a dialog for the
+// dialog frame. Installed once for each Qt application object.
+void InstallAccessibleForms();
 
 } // namespace ruvelt
