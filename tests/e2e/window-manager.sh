@@ -35,28 +35,6 @@ fail() {
 # shellcheck source=x-session.sh
 . "$(dirname "$0")/x-session.sh"
 
-# Within 2 pixels.
-near() { [ $(($1 - $2)) -le 2 ] && [ $(($2 - $1)) -le 2 ]; }
-# Whether a window's outer rectangle is centred on the screen, within 2 px.
-# A window the manager has just framed may still be moved once into place.
-centred() {
-  local x y w h
-  read -r x y w h < <(outer_geometry "$1")
-  near "$x" $(((width - w) / 2)) && near "$y" $(((height - h) / 2))
-}
-# Whether the first window stands above the second (the stacking list runs
-# from the bottom up).
-above() {
-  local order
-  order=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
-  local top=-1 bottom=-1 i=0
-  for id in $order; do
-    [ "$((id))" -eq "$(($1))" ] && top=$i
-    [ "$((id))" -eq "$(($2))" ] && bottom=$i
-    i=$((i + 1))
-  done
-  [ "$top" -gt "$bottom" ] && [ "$bottom" -ge 0 ]
-}
 # Height in pixels of the dark ink inside a rectangle of the screen.
 ink_height() { # X Y WIDTH HEIGHT
   import -window root -crop "$3x$4+$1+$2" +repage "$work/crop.png"

@@ -62,3 +62,40 @@ outer_geometry() {
   IFS=', ' read -r left right top bottom < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //')
   echo "$((x - left)) $((y - top)) $((w + left + right)) $((h + top + bottom))"
 }
+
+# Within 2 pixels.
+near() { [ $(($1 - $2)) -le 2 ] && [ $(($2 - $1)) -le 2 ]; }
+# Whether a window's outer rectangle is centred on the width x height
+# screen, within 2 px. A window the manager has just framed may still be
+# moved once into place.
+centred() {
+  local x y w h
+  read -r x y w h < <(outer_geometry "$1")
+  near "$x" $(((width - w) / 2)) && near "$y" $(((height - h) / 2))
+}
+# Whether the first window stands above the second (the stacking list runs
+# from the bottom up).
+above() {
+  local order
+  order=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
+  local top=-1 bottom=-1 i=0
+  for id in $order; do
+    [ "$((id))" -eq "$(($1))" ] && top=$i
+    [ "$((id))" -eq "$(($2))" ] && bottom=$i
+    i=$((i + 1))
+  done
+  [ "$top" -gt "$bottom" ] && [ "$bottom" -ge 0 ]
+}
+
+# Starts a session bus of its own on a socket in the folder and exports its
+# address; its process id is left in bus_pid.
+start_session_bus() {
+  local folder=$1
+  rm -f "$folder/bus-address"
+  dbus-daemon --session --nofork --print-address=3 --address="unix:path=$folder/bus" \
+    3>"$folder/bus-address" 2>"$folder/bus.log" &
+  bus_pid=$!
+  wait_for test -s "$folder/bus-address" || { echo "no session bus: $(cat "$folder/bus.log")" >&2; return 1; }
+  DBUS_SESSION_BUS_ADDRESS=$(head -1 "$folder/bus-address")
+  export DBUS_SESSION_BUS_ADDRESS
+}

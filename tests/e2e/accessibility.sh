@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The window program's accessibility tree as a screen reader reads it: a
+# session bus and the AT-SPI bus of their own, the program on Xvfb with its
+# About box open, and accessibility.py reading the tree through pyatspi.
+#   accessibility.sh BIN_DIR
+set -euo pipefail
+bin=$1
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+xvfb_pid= app= bus_pid=
+cleanup() {
+  for pid in $app $bus_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; [ -s "$work/ruvelt.log" ] && sed 's/^/  ruvelt: /' "$work/ruvelt.log" >&2; exit 1; }
+
+# shellcheck source=x-session.sh
+. "$here/x-session.sh"
+
+start_xserver "$work" || fail "no X server"
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+start_session_bus "$work" || fail "no session bus"
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
+
+"$bin/ruvelt" 2>"$work/ruvelt.log" &
+app=$!
+wait_for has_window Morvane || fail "the main window did not appear"
+wait_for has_focus Morvane || xdotool windowfocus --sync "$(window_named Morvane)"
+xdotool key alt+h a
+wait_for has_window About || fail "the About box did not appear"
+# Debian's own Python, where python3-pyatspi installs the module.
+timeout 60 /usr/bin/python3 "$here/accessibility.py" Ruvelt || fail "the accessibility tree"

@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# The real window program under the window managers of today's desktops,
+# each started here on an Xvfb of its own:
+#   mutter (GNOME, --x11): the main window's outer corner at (341, 208); the
+#     About box centred by its outer size, offering no minimize, brought to
+#     the front by About after a click on the main window; after it has been
+#     closed and shown again, five minimize/restore cycles of the main
+#     window leave it within 2 px of its place; the main window offers
+#     neither maximize nor full screen;
+#   kwin_x11 (KDE): the main window's corner; KWin offers minimize on the
+#     About box whatever its hints say, and About brings a minimized box
+#     back, restored and in front;
+#   xfwm4 (Xfce): it offers full screen to every window; the fixed main
+#     window taken full screen is back at its size and place.
+#   desktops.sh BIN_DIR [mutter|kwin|xfwm4]...
+set -euo pipefail
+bin=$1
+shift
+desktops=("$@")
+[ ${#desktops[@]} -gt 0 ] || desktops=(mutter kwin xfwm4)
+work=$(mktemp -d)
+xvfb_pid= wm_pid= bus_pid= app= desktop=
+stop_session() {
+  for pid in $app $wm_pid $bus_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
+  for pid in $app $wm_pid $bus_pid $xvfb_pid; do wait "$pid" 2>/dev/null || true; done
+  app= wm_pid= bus_pid= xvfb_pid=
+}
+trap 'stop_session; rm -rf "$work"' EXIT
+fail() {
+  echo "FAIL ($desktop): $*" >&2
+  [ -s "$work/ruvelt.log" ] && sed 's/^/  ruvelt: /' "$work/ruvelt.log" >&2
+  import -window root "$work/failed.png" 2>/dev/null && cp "$work/failed.png" "/tmp/ruvelt-$desktop-failed.png" \
+    && echo "  the screen: /tmp/ruvelt-$desktop-failed.png" >&2
+  exit 1
+}
+
+# shellcheck source=x-session.sh
+. "$(dirname "$0")/x-session.sh"
+
+width=1024 height=768
+start_desktop() { # NAME COMMAND...
+  desktop=$1
+  shift
+  start_xserver "$work" "${width}x${height}" || fail "no X server"
+  export XDG_RUNTIME_DIR="$work/runtime-$desktop"
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  start_session_bus "$work" || fail "no session bus"
+  "$@" >"$work/wm.log" 2>&1 &
+  wm_pid=$!
+  wait_for sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' \
+    || fail "the window manager did not start: $(tail -5 "$work/wm.log")"
+  : >"$work/ruvelt.log"
+  "$bin/ruvelt" 2>>"$work/ruvelt.log" &
+  app=$!
+  wait_for has_window Morvane || fail "the main window did not appear"
+  main=$(window_named Morvane)
+  wait_for sh -c "xprop -id $main _NET_FRAME_EXTENTS | grep -q =" || fail "the main window was not framed"
+  wait_for has_focus Morvane || xdotool windowactivate --sync "$main" 2>/dev/null || true
+  sleep 0.5
+}
+end_desktop() {
+  xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
+  xdotool key alt+f x
+  local status=0
+  wait "$app" || status=$?
+  app=
+  [ "$status" -eq 0 ] || fail "exit code $status"
+  stop_session
+}
+
+main_at_its_corner() {
+  local x y w h
+  read -r x y w h < <(outer_geometry "$main")
+  [ "$x $y" = "341 208" ] || fail "the main window's outer corner is at $x,$y"
+}
+allowed() { xprop -id "$1" _NET_WM_ALLOWED_ACTIONS; }
+offers_no() { # WINDOW ACTION...
+  local window=$1 action
+  shift
+  for action in "$@"; do
+    allowed "$window" | grep -q "_NET_WM_ACTION_$action\b" && fail "$(window_name "$window") offers $action: $(allowed "$window")"
+  done
+  return 0
+}
+window_name() { xprop -id "$1" WM_NAME | sed 's/.*= //'; }
+iconic() { xprop -id "$1" WM_STATE | grep -q 'window state: Iconic'; }
+open_about() {
+  xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
+  wait_for has_focus Morvane || true
+  xdotool key alt+h a
+  wait_for has_window About || fail "the About box did not appear"
+  about=$(window_named About)
+  wait_for sh -c "xprop -id $about _NET_FRAME_EXTENTS | grep -q =" || fail "the About box was not framed"
+  wait_for above "$about" "$main" || fail "the About box is not in front"
+}
+close_about() {
+  xdotool windowactivate --sync "$about" 2>/dev/null || xdotool windowfocus --sync "$about"
+  xdotool key Return
+  wait_for no_window About || fail "OK did not close the About box"
+}
+# The main window minimized and restored, as from the taskbar.
+minimize_and_restore_main() {
+  xdotool windowminimize --sync "$main"
+  wait_for no_window About || fail "the About box stayed when the main window was minimized"
+  xdotool windowactivate --sync "$main" 2>/dev/null || true
+  wait_for has_window About || fail "the About box did not come back with the main window"
+}
+
+check_mutter() {
+  start_desktop mutter mutter --x11 --replace --sm-disable
+  main_at_its_corner
+  offers_no "$main" MAXIMIZE_HORZ MAXIMIZE_VERT FULLSCREEN RESIZE
+  open_about
+  wait_for centred "$about" || fail "the About box at $(outer_geometry "$about") is not centred"
+  offers_no "$about" MINIMIZE MAXIMIZE_HORZ MAXIMIZE_VERT FULLSCREEN
+  local first=$about
+  # A click on the main window's title bar, left of the box.
+  local mx my mw mh
+  read -r mx my mw mh < <(outer_geometry "$main")
+  xdotool mousemove $((mx + 10)) $((my + 8)) click 1
+  wait_for above "$main" "$about" || fail "a click on the main window left the About box above it"
+  open_about
+  close_about
+  open_about
+  [ "$about" = "$first" ] || fail "the About box came back as a new X window"
+  local ax ay aw ah x y w h cycle
+  read -r ax ay aw ah < <(outer_geometry "$about")
+  for cycle in 1 2 3 4 5; do
+    minimize_and_restore_main
+    about=$(window_named About)
+    sleep 0.3
+    read -r x y w h < <(outer_geometry "$about")
+    near "$x" "$ax" && near "$y" "$ay" || fail "after $cycle minimize/restore cycles the About box is at $x,$y, not $ax,$ay"
+  done
+  import -window root "$work/mutter.png"
+  end_desktop
+  echo "mutter: main at 341,208; About $aw x $ah at $ax,$ay, kept through 5 minimize/restore cycles"
+}
+
+check_kwin() {
+  start_desktop kwin kwin_x11 --replace
+  main_at_its_corner
+  offers_no "$main" MAXIMIZE_HORZ MAXIMIZE_VERT FULLSCREEN RESIZE
+  open_about
+  xdotool windowminimize --sync "$about"
+  wait_for iconic "$about" || fail "KWin did not minimize the About box"
+  open_about
+  iconic "$about" && fail "About left the box minimized"
+  end_desktop
+  echo "kwin_x11: main at 341,208; a minimized About box comes back on About"
+}
+
+check_xfwm4() {
+  start_desktop xfwm4 xfwm4 --replace --compositor=off
+  main_at_its_corner
+  local before
+  before=$(outer_geometry "$main")
+  # What Fullscreen on xfwm4's window menu asks for. xfwm4 drops such a
+  # request in the moments after it has mapped a window, so it is asked
+  # again until it has been seen to act on one.
+  xprop -spy -id "$main" _NET_WM_STATE >"$work/states" &
+  local spy=$!
+  for _ in 1 2 3 4 5 6; do
+    wmctrl -i -r "$main" -b add,fullscreen
+    sleep 0.5
+    grep -q FULLSCREEN "$work/states" && break
+  done
+  kill "$spy"
+  grep -q FULLSCREEN "$work/states" || fail "xfwm4 never took the main window full screen"
+  wait_for sh -c "! xprop -id $main _NET_WM_STATE | grep -q FULLSCREEN" || fail "the main window stayed full screen"
+  same_place() { [ "$(outer_geometry "$main")" = "$before" ]; }
+  wait_for same_place || fail "the main window is $(outer_geometry "$main") after full screen, not $before"
+  end_desktop
+  echo "xfwm4: the main window taken full screen is back at $before"
+}
+
+for name in "${desktops[@]}"; do
+  command -v "$( [ "$name" = kwin ] && echo kwin_x11 || echo "$name")" >/dev/null || fail "$name is not installed"
+  "check_$name"
+done
+echo "desktops ${desktops[*]}: passed"
