@@ -6,7 +6,7 @@
 #     the front by About after a click on the main window; after it has been
 #     closed and shown again, five minimize/restore cycles of the main
 #     window leave it within 2 px of its place; the main window offers
-#     neither maximize nor full screen;
+#     neither maximize nor full screen; the quality message box centred;
 #   kwin_x11 (KDE): the main window's corner; KWin offers minimize on the
 #     About box whatever its hints say, and About brings a minimized box
 #     back, restored and in front;
@@ -132,9 +132,28 @@ check_mutter() {
     read -r x y w h < <(outer_geometry "$about")
     near "$x" "$ax" && near "$y" "$ay" || fail "after $cycle minimize/restore cycles the About box is at $x,$y, not $ax,$ay"
   done
-  import -window root "$work/mutter.png"
+  close_about
+  # The quality message box, for an emptied quality box, centred by its
+  # outer size.
+  xdotool windowactivate --sync "$main" 2>/dev/null || true
+  local cx cy ch
+  read -r cx cy ch < <(xwininfo -id "$main" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+    /^ *Height/ {h=$NF} END {print x, y, h}')
+  # The quality box, below the menu bar at its place in the layout.
+  xdotool mousemove $((cx + 110)) $((cy + ch - 167 + 156)) click 1
+  xdotool key ctrl+a BackSpace
+  wait_for has_window Ruvelt || fail "no message box for the emptied quality box"
+  local box
+  box=$(window_named Ruvelt)
+  wait_for sh -c "xprop -id $box _NET_FRAME_EXTENTS | grep -q =" || fail "the message box was not framed"
+  wait_for centred "$box" || fail "the message box at $(outer_geometry "$box") is not centred"
+  local bx by bw bh
+  read -r bx by bw bh < <(outer_geometry "$box")
+  xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
+  xdotool key Return
+  wait_for no_window Ruvelt || fail "the message box did not close"
   end_desktop
-  echo "mutter: main at 341,208; About $aw x $ah at $ax,$ay, kept through 5 minimize/restore cycles"
+  echo "mutter: main at 341,208; About $aw x $ah at $ax,$ay, kept through 5 minimize/restore cycles; message box $bw x $bh at $bx,$by"
 }
 
 check_kwin() {
