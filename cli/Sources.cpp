@@ -140,6 +140,7 @@ std::optional<BatchSource> SourceList::Enter(const fs::path& path, const fs::pat
     }
     for (const system::FolderFault& fault : listing.faults)
         folder.faults.push_back(NameFromPath(path / PathFromName(fault.name)));
+    std::sort(folder.faults.begin(), folder.faults.end());
     std::sort(folder.bitmaps.begin(), folder.bitmaps.end());
     std::sort(folder.folders.begin(), folder.folders.end());
     walk_.push_back(std::move(folder));
