@@ -1,7 +1,10 @@
-// The program's entry point, with its arguments as UTF-8 on every system.
+// The program that the platform layer's entry point runs.
 
 #include "cli/Main.h"
 
 #include "runtime/system/Entry.h"
 
-RUVELT_ENTRY(ruvelt::cli::Run)
+int ruvelt::system::RunProgram(const std::vector<std::string>& arguments)
+{
+    return ruvelt::cli::Run(arguments);
+}

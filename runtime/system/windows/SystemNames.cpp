@@ -1,7 +1,5 @@
 #include "runtime/system/windows/SystemNames.h"
 
-#include "runtime/system/Entry.h"
-
 #include <climits>
 #include <string_view>
 
@@ -94,14 +92,6 @@ std::wstring WithoutLongPrefix(const std::wstring& name)
     if (name.starts_with(LongPrefix))
         return name.substr(LongPrefix.size());
     return name;
-}
-
-std::vector<std::string> ArgumentsFromWide(int argc, wchar_t** argv)
-{
-    std::vector<std::string> arguments;
-    for (int index = 1; index < argc; ++index)
-        arguments.push_back(Utf8FromWide(argv[index]));
-    return arguments;
 }
 
 } // namespace ruvelt::system
