@@ -3,6 +3,7 @@
 
 #include "runtime/system/Folders.h"
 #include "runtime/system/Names.h"
+#include "tests/support/Process.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,6 @@
 #include "runtime/system/windows/SystemNames.h"
 #else
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -113,16 +113,7 @@ TEST(ListFolder, AFolderTheUserMayNotReadIsAFailureWithTheSystemsReason)
     }
     // Root reads every folder: the listing is tried as nobody.
     fs::permissions(dir.Path(), fs::perms::all);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-            ::_exit(2);
-        ::_exit(refused() ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_TRUE(HoldsAsNobody(refused));
 }
 #endif
 
