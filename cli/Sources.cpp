@@ -22,14 +22,10 @@ bool IsBitmapName(const std::string& name)
 }
 
 // A link to a bitmap counts; a link to a folder does not.
-bool IsBitmap(const fs::directory_entry& entry, const fs::file_status& own, const std::string& name)
+bool IsBitmap(const system::FolderEntry& entry)
 {
-    if (!IsBitmapName(name))
-        return false;
-    if (fs::is_regular_file(own))
-        return true;
-    std::error_code ignored;
-    return fs::is_symlink(own) && fs::is_regular_file(entry.status(ignored));
+    return (entry.kind == system::EntryKind::File || entry.kind == system::EntryKind::LinkToFile) &&
+           IsBitmapName(entry.name);
 }
 
 std::string JpegName(const fs::path& folder, const std::string& fileName)
@@ -81,6 +77,11 @@ std::optional<BatchSource> SourceList::Next()
     for (;;) {
         if (!walk_.empty()) {
             Folder& folder = walk_.back();
+            if (folder.nextFault < folder.faults.size()) {
+                std::string name = std::move(folder.faults[folder.nextFault++]);
+                std::string failure = messages::CannotOpenFile(name);
+                return BatchSource{std::move(name), {}, std::move(failure)};
+            }
             if (folder.nextBitmap < folder.bitmaps.size())
                 return Walked(folder);
             if (folder.nextFolder < folder.folders.size()) {
@@ -127,20 +128,19 @@ std::optional<std::string> SourceList::NextArgument()
 
 std::optional<BatchSource> SourceList::Enter(const fs::path& path, const fs::path& relative)
 {
-    Folder folder{path, relative, {}, {}};
-    std::error_code error;
-    for (fs::directory_iterator entries(path, error), end; !error && entries != end; entries.increment(error)) {
-        const fs::directory_entry& entry = *entries;
-        std::string name = NameFromPath(entry.path().filename());
-        std::error_code ignored;
-        const fs::file_status own = entry.symlink_status(ignored);
-        if (fs::is_directory(own))
-            folder.folders.push_back(std::move(name));
-        else if (IsBitmap(entry, own, name))
-            folder.bitmaps.push_back(std::move(name));
-    }
-    if (error)
+    Folder folder{path, relative, {}, {}, {}};
+    system::FolderListing listing = system::ListFolder(NameFromPath(path));
+    if (listing.failure)
         return BatchSource{NameFromPath(path), {}, messages::CannotOpenFile(NameFromPath(path))};
+    for (system::FolderEntry& entry : listing.entries) {
+        if (entry.kind == system::EntryKind::Folder)
+            folder.folders.push_back(std::move(entry.name));
+        else if (IsBitmap(entry))
+            folder.bitmaps.push_back(std::move(entry.name));
+    }
+    for (const system::FolderFault& fault : listing.faults)
+        folder.faults.push_back(NameFromPath(path / PathFromName(fault.name)));
+    std::sort(folder.faults.begin(), folder.faults.end());
     std::sort(folder.bitmaps.begin(), folder.bitmaps.end());
     std::sort(folder.folders.begin(), folder.folders.end());
     walk_.push_back(std::move(folder));

@@ -13,8 +13,11 @@
 // cannot loop. Only the folders on the path being walked are held in
 // memory, never the whole tree.
 //
-// A folder that cannot be read becomes a source of its own that fails with
-// "Cannot open file FOLDER".
+// A folder that cannot be read, and an entry of one that cannot be
+// listed, opened or named (a link that loops, an entry the system will not
+// describe, a name it cannot give), becomes a source of its own that fails
+// with "Cannot open file NAME", ahead of the folder's bitmaps: nothing is
+// left out in silence.
 
 #include "cli/CommandLine.h"
 
@@ -59,6 +62,8 @@ private:
         std::filesystem::path relative; // below the SOURCE folder
         std::vector<std::string> bitmaps;
         std::vector<std::string> folders;
+        std::vector<std::string> faults; // the entries that cannot be taken, by their paths
+        std::size_t nextFault = 0;
         std::size_t nextBitmap = 0;
         std::size_t nextFolder = 0;
     };

@@ -1,8 +1,6 @@
 #include "runtime/FileWrite.h"
 
-#include "runtime/FileWriteSystem.h"
-
-#include "runtime/Exception.h"
+#include "runtime/system/Staging.h"
 
 #include <map>
 #include <mutex>
@@ -11,38 +9,6 @@
 
 namespace ruvelt {
 
-namespace filewrite {
-
-namespace {
-
-class Device final : public StagedTarget {
-public:
-    std::optional<std::uint64_t> FileSystem() const override { return std::nullopt; }
-    void Sync() override {}
-    void Publish() override {}
-    std::string ChangedFolder() const override { return {}; }
-    bool SyncFileSystem() override { return false; }
-};
-
-} // namespace
-
-std::unique_ptr<StagedTarget> WrittenDevice()
-{
-    return std::make_unique<Device>();
-}
-
-void ThrowCannotCreate(const std::string& fileName)
-{
-    throw EFCreateError(messages::CannotCreateFile(fileName));
-}
-
-void ThrowWriteError()
-{
-    throw EWriteError(std::string(messages::StreamWrite));
-}
-
-} // namespace filewrite
-
 namespace {
 
 // Targets a group holds before it commits them: each holds an open file,
@@ -50,7 +16,7 @@ namespace {
 constexpr std::size_t GroupLimit = 128;
 
 struct Pending {
-    std::unique_ptr<filewrite::StagedTarget> target;
+    std::unique_ptr<system::StagedTarget> target;
     TargetGroup::Done done;
     std::exception_ptr failure;
 };
@@ -96,7 +62,7 @@ void PublishAndSyncFolders(std::vector<Pending>& targets)
     }
     for (auto& [folder, members] : byFolder) {
         try {
-            filewrite::SyncFolder(folder);
+            system::SyncFolder(folder);
         } catch (...) {
             for (Pending* pending : members)
                 pending->failure = std::current_exception();
@@ -134,7 +100,7 @@ TargetGroup::~TargetGroup() = default;
 void TargetGroup::Write(const std::string& fileName, std::span<const std::uint8_t> data, Done done,
                         std::optional<std::timespec> modificationTime)
 {
-    Pending written{filewrite::Stage(fileName, data, modificationTime), std::move(done), nullptr};
+    Pending written{system::Stage(fileName, data, modificationTime), std::move(done), nullptr};
     std::vector<Pending> full;
     {
         const std::lock_guard lock(state_->pendingMutex);

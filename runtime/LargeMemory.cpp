@@ -1,6 +1,7 @@
 #include "runtime/LargeMemory.h"
 
-#include "runtime/System.h"
+#include "runtime/Exception.h"
+#include "runtime/system/Memory.h"
 
 #include <cstdint>
 
@@ -22,8 +23,8 @@ void DiscardLargeMemory(void* memory, std::size_t size, std::size_t offset, std:
     const std::size_t end = length < size - offset ? offset + length : size;
     const std::size_t first = (offset + HugePage - 1) & ~(HugePage - 1);
     const std::size_t last = end == size ? end : end & ~(HugePage - 1);
-    if (first < last)
-        system::ZeroPages(static_cast<std::uint8_t*>(memory) + first, last - first);
+    if (first < last && !system::ZeroPages(static_cast<std::uint8_t*>(memory) + first, last - first))
+        ThrowOutOfMemory();
 }
 
 void UnmapLargeMemory(void* memory, std::size_t size)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/System.h"
+#include "runtime/system/Files.h"
 
 #include <cstddef>
 #include <cstdint>

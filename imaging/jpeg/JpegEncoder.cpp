@@ -6,7 +6,7 @@
 #include "imaging/jpeg/JpegDestination.h"
 #include "imaging/jpeg/JpegErrors.h"
 #include "runtime/Exception.h"
-#include "runtime/System.h"
+#include "runtime/system/Memory.h"
 
 #include <algorithm>
 #include <climits>

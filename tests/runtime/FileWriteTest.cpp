@@ -1,6 +1,7 @@
 #include "runtime/FileWrite.h"
 
 #include "runtime/Exception.h"
+#include "tests/support/Process.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,6 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -140,17 +140,7 @@ TEST(WriteWholeFile, RefusesAFileTheUserMayNotWrite)
     if (::geteuid() != 0)
         GTEST_SKIP() << "runs as root, to give the file to another user than the one who writes";
     ASSERT_EQ(::chown(target.c_str(), 0, 0), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // As nobody.
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-            ::_exit(2);
-        ::_exit(attempt() ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_TRUE(HoldsAsNobody(attempt));
     EXPECT_EQ(ReadFileBytes(target), Old);
     EXPECT_EQ(FilesIn(dir), 1u);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,12 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string
 // The same with standard error on a new terminal (a pseudo-terminal), whose
 // output is collected in err as the terminal passes it on.
 ProgramResult RunProgramWithTerminalStderr(const std::vector<std::string>& argv);
+
+#ifndef _WIN32
+// Runs check in a child process as the user nobody (the caller being
+// root); true when it returned true there.
+bool HoldsAsNobody(const std::function<bool()>& check);
+#endif
 
 // This process's resident memory in KiB (VmRSS), 0 where it cannot be read.
 long ResidentKiB();

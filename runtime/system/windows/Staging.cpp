@@ -1,6 +1,6 @@
 // The stages of writing a target on Windows.
 //
-// The data goes into a new file in the target's folder, ".ruvelt-PID-N-TICK.tmp",
+// The data goes into a new file by a temporary name in the target's folder,
 // created without sharing (nobody else can open it while we hold it) and
 // written through to the disk; Sync flushes it, Publish moves it over the
 // target in one write-through move, after it has taken over the target's
@@ -13,62 +13,19 @@
 // durable when it returns, so each file is flushed by itself and no folder is
 // synced.
 
-#include "runtime/FileWriteSystem.h"
+#include "runtime/system/Staging.h"
 
-#include "runtime/windows/FileTime.h"
-#include "runtime/windows/WideText.h"
+#include "runtime/system/Handle.h"
+#include "runtime/system/windows/FileTime.h"
+#include "runtime/system/windows/SystemNames.h"
 
-#include <algorithm>
-#include <atomic>
 #include <utility>
 
 #include <windows.h>
 
-namespace ruvelt::filewrite {
+namespace ruvelt::system {
 
 namespace {
-
-// Closes the handle on every path.
-class Handle {
-public:
-    explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
-    ~Handle()
-    {
-        if (Valid())
-            ::CloseHandle(handle_);
-    }
-    Handle(Handle&& other) noexcept : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
-    Handle& operator=(Handle&& other) noexcept
-    {
-        std::swap(handle_, other.handle_);
-        return *this;
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-
-    bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE Get() const { return handle_; }
-    // Closes now; a failed close can be the first report of a full disk.
-    bool Close()
-    {
-        const HANDLE handle = std::exchange(handle_, INVALID_HANDLE_VALUE);
-        return ::CloseHandle(handle) != 0;
-    }
-
-private:
-    HANDLE handle_;
-};
-
-void WriteAll(HANDLE file, std::span<const std::uint8_t> data)
-{
-    while (!data.empty()) {
-        const auto ask = static_cast<DWORD>(std::min<std::size_t>(data.size(), 1u << 30));
-        DWORD written = 0;
-        if (!::WriteFile(file, data.data(), ask, &written, nullptr) || written == 0)
-            ThrowWriteError();
-        data = data.subspan(written);
-    }
-}
 
 // The modification time is the last change made to a written file. A file
 // system that refuses it keeps the time of the writing; a time before 1601
@@ -77,41 +34,39 @@ void SetModificationTime(HANDLE file, const std::optional<std::timespec>& time)
 {
     if (!time)
         return;
-    if (const std::optional<FILETIME> written = system::FileTimeFromTimespec(*time))
+    if (const std::optional<FILETIME> written = FileTimeFromTimespec(*time))
         static_cast<void>(::SetFileTime(file, nullptr, nullptr, &*written));
 }
 
-bool IsSeparator(wchar_t c)
+// The HANDLE a handle holds.
+HANDLE Raw(const Handle& handle)
 {
-    return c == L'\\' || c == L'/';
+    return reinterpret_cast<HANDLE>(handle.Get());
 }
 
-// The folder that holds the file, as a prefix ending in a separator or a
-// drive's colon (empty for the current folder).
-std::wstring FolderPrefix(const std::wstring& name)
+Handle Take(HANDLE handle)
 {
-    const auto end = name.find_last_of(L"\\/:");
-    return end == std::wstring::npos ? std::wstring() : name.substr(0, end + 1);
+    return Handle(reinterpret_cast<NativeHandle>(handle));
 }
 
 // A name no other file in the folder has, and the new file by that name,
 // which nobody else may open while we hold it. Invalid handle on failure.
-Handle CreateTemporaryFile(const std::wstring& folderPrefix, std::wstring& name)
+Handle CreateTemporaryFile(const std::string& fileName, std::wstring& wideName)
 {
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = folderPrefix + L".ruvelt-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-               std::to_wstring(counter.fetch_add(1)) + L"-" + std::to_wstring(::GetTickCount64() & 0xFFFFFF) +
-               L".tmp";
-        Handle file(::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    Handle file;
+    std::string name;
+    WithTemporaryName(FolderPrefix(fileName), name, [&](const std::string& tried) {
+        const std::optional<std::wstring> wide = SystemName(tried);
+        if (!wide)
+            return Attempt::Failed;
+        file = Take(::CreateFileW(wide->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr));
-        if (file.Valid())
-            return file;
-        if (::GetLastError() != ERROR_FILE_EXISTS)
-            break;
-    }
-    name.clear();
-    return Handle();
+        wideName = *wide;
+        return file.Valid() ? Attempt::Made : ::GetLastError() == ERROR_FILE_EXISTS ? Attempt::NameTaken : Attempt::Failed;
+    });
+    if (!file.Valid())
+        wideName.clear();
+    return file;
 }
 
 // What stands under the target's name now.
@@ -139,17 +94,17 @@ Existing Inspect(const std::string& fileName, const std::wstring& name)
     } else if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
         ThrowCannotCreate(fileName);
     }
-    const Handle file(::CreateFileW(name.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    const Handle file = Take(::CreateFileW(name.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid())
         ThrowCannotCreate(fileName);
-    if (::GetFileType(file.Get()) != FILE_TYPE_DISK) {
+    if (::GetFileType(Raw(file)) != FILE_TYPE_DISK) {
         existing.kind = Existing::Kind::Device;
         return existing;
     }
     existing.kind = Existing::Kind::File;
     BY_HANDLE_FILE_INFORMATION information{};
-    if (::GetFileInformationByHandle(file.Get(), &information)) {
+    if (::GetFileInformationByHandle(Raw(file), &information)) {
         existing.attributes = information.dwFileAttributes;
         existing.created = information.ftCreationTime;
     }
@@ -176,7 +131,7 @@ void KeepAttributes(HANDLE file, const Existing& old)
 
 void WriteIntoDevice(const std::string& fileName, const std::wstring& name, std::span<const std::uint8_t> data)
 {
-    Handle file(::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    Handle file = Take(::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid())
         ThrowCannotCreate(fileName);
     WriteAll(file.Get(), data);
@@ -210,7 +165,7 @@ public:
     // Flushes and closes it: a file open without sharing cannot be moved.
     void Sync() override
     {
-        if (!::FlushFileBuffers(file_.Get()) || !file_.Close())
+        if (!::FlushFileBuffers(Raw(file_)) || !file_.Close())
             ThrowWriteError();
     }
 
@@ -225,7 +180,7 @@ public:
         temporaryName_.clear();
     }
 
-    HANDLE Get() const { return file_.Get(); }
+    const Handle& Written() const { return file_; }
 
 private:
     std::string fileName_;
@@ -237,11 +192,11 @@ private:
 
 } // namespace
 
-std::unique_ptr<StagedTarget> Stage(const std::string& fileName, std::span<const std::uint8_t> data,
-                                    std::optional<std::timespec> modificationTime)
+std::unique_ptr<StagedTarget> StageOnSystem(const std::string& fileName, std::span<const std::uint8_t> data,
+                                            std::optional<std::timespec> modificationTime)
 {
-    const auto name = system::WideFromUtf8(fileName);
-    if (!name || name->empty() || IsSeparator(name->back()))
+    const auto name = SystemName(fileName);
+    if (!name)
         ThrowCannotCreate(fileName);
     const Existing existing = Inspect(fileName, *name);
     if (existing.kind == Existing::Kind::Device) {
@@ -249,23 +204,23 @@ std::unique_ptr<StagedTarget> Stage(const std::string& fileName, std::span<const
         return WrittenDevice();
     }
     std::wstring temporaryName;
-    Handle file = CreateTemporaryFile(FolderPrefix(*name), temporaryName);
+    Handle file = CreateTemporaryFile(fileName, temporaryName);
     if (!file.Valid())
         ThrowCannotCreate(fileName);
     BY_HANDLE_FILE_INFORMATION information{};
-    if (!::GetFileInformationByHandle(file.Get(), &information)) {
+    if (!::GetFileInformationByHandle(Raw(file), &information)) {
         file.Close();
         ::DeleteFileW(temporaryName.c_str());
         ThrowCannotCreate(fileName);
     }
     auto staged = std::make_unique<NewFile>(fileName, *name, std::move(temporaryName), std::move(file),
                                             information.dwVolumeSerialNumber);
-    WriteAll(staged->Get(), data);
-    KeepAttributes(staged->Get(), existing);
-    SetModificationTime(staged->Get(), modificationTime);
+    WriteAll(staged->Written().Get(), data);
+    KeepAttributes(Raw(staged->Written()), existing);
+    SetModificationTime(Raw(staged->Written()), modificationTime);
     return staged;
 }
 
 void SyncFolder(const std::string&) {}
 
-} // namespace ruvelt::filewrite
+} // namespace ruvelt::system

@@ -1,54 +1,11 @@
-#include "runtime/System.h"
+// Memory through mmap and madvise.
 
-#include "runtime/Exception.h"
+#include "runtime/system/Memory.h"
 
-#include <cerrno>
-#include <cstdint>
-
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ruvelt::system {
-
-ReadOnlyFile::ReadOnlyFile(const std::string& fileName)
-{
-    // O_NONBLOCK keeps a FIFO without a writer from hanging the open; such
-    // files are refused right after.
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    struct stat info {};
-    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        if (fd >= 0)
-            ::close(fd);
-        throw EFOpenError(messages::CannotOpenFile(fileName));
-    }
-    handle_ = fd;
-    size_ = static_cast<std::uint64_t>(info.st_size);
-}
-
-ReadOnlyFile::~ReadOnlyFile()
-{
-    ::close(static_cast<int>(handle_));
-}
-
-std::size_t ReadOnlyFile::ReadAt(std::uint64_t position, void* buffer, std::size_t count)
-{
-    auto* out = static_cast<char*>(buffer);
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t got = ::pread(static_cast<int>(handle_), out + done, count - done,
-                                    static_cast<off_t>(position + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            throw EReadError(std::string(messages::StreamRead));
-        if (got == 0)
-            break;
-        done += static_cast<std::size_t>(got);
-    }
-    return done;
-}
 
 std::uint64_t InstalledMemory()
 {
@@ -86,9 +43,10 @@ void ReleaseMemory(void* memory, std::size_t size)
     ::munmap(memory, size);
 }
 
-void ZeroPages(void* memory, std::size_t length)
+bool ZeroPages(void* memory, std::size_t length)
 {
     ::madvise(memory, length, MADV_DONTNEED);
+    return true;
 }
 
 } // namespace ruvelt::system

@@ -1,15 +1,6 @@
-#include "cli/System.h"
+#include "runtime/system/FileTimes.h"
 
-#include <cstdio>
-
-namespace ruvelt::cli {
-
-bool WriteBytes(Channel channel, std::string_view text)
-{
-    std::FILE* const stream = channel == Channel::Error ? stderr : stdout;
-    const bool whole = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
-    return std::fflush(stream) == 0 && whole;
-}
+namespace ruvelt::system {
 
 bool IsUpToDate(const std::string& source, const std::string& target)
 {
@@ -22,4 +13,4 @@ bool IsUpToDate(const std::string& source, const std::string& target)
     return targetTime->tv_nsec >= sourceTime->tv_nsec;
 }
 
-} // namespace ruvelt::cli
+} // namespace ruvelt::system

@@ -6,16 +6,13 @@
 // nothing behind; it gets a name only in Publish: straight the target's name
 // when there was no target, otherwise a temporary name that the rename
 // replaces at once. Elsewhere it is a named temporary file from the start.
-// A temporary name is ".ruvelt-PID-N-TICK.tmp" in the target's folder.
 
-#include "runtime/FileWriteSystem.h"
+#include "runtime/system/Staging.h"
 
+#include "runtime/system/Handle.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -29,50 +26,14 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-namespace ruvelt::filewrite {
+namespace ruvelt::system {
 
 namespace {
 
-// Closes the descriptor on every path.
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Descriptor& operator=(Descriptor&& other) noexcept
-    {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int Get() const { return fd_; }
-    // Closes now; a failed close can be the first report of a full disk.
-    bool Close()
-    {
-        const int fd = std::exchange(fd_, -1);
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
-
-void WriteAll(int fd, std::span<const std::uint8_t> data)
+// The descriptor a handle holds.
+int Fd(const Handle& handle)
 {
-    while (!data.empty()) {
-        const ssize_t written = ::write(fd, data.data(), data.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            ThrowWriteError();
-        data = data.subspan(static_cast<std::size_t>(written));
-    }
+    return static_cast<int>(handle.Get());
 }
 
 // The modification time is the last change made to a written file: any
@@ -107,43 +68,16 @@ bool SyncFileSystemOf(int fd)
     return ::syncfs(fd) == 0;
 }
 
-// The folder that holds fileName, as a prefix ending in "/" (empty for the
-// current folder).
-std::string FolderPrefix(const std::string& fileName)
-{
-    const auto slash = fileName.rfind('/');
-    return slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
-}
-
 std::string FolderOf(const std::string& fileName)
 {
     const std::string prefix = FolderPrefix(fileName);
     return prefix.empty() ? std::string(".") : prefix;
 }
 
-std::string TemporaryName(const std::string& folderPrefix)
+// How a try at a temporary name went, by what the system said.
+Attempt AttemptFrom(bool made)
 {
-    static std::atomic<unsigned> counter{0};
-    const auto tick = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
-    char suffix[64];
-    std::snprintf(suffix, sizeof suffix, ".ruvelt-%ld-%u-%llx.tmp", static_cast<long>(::getpid()),
-                  counter.fetch_add(1), tick & 0xFFFFFF);
-    return folderPrefix + suffix;
-}
-
-// Retries with another temporary name while the name is taken; returns
-// what attempt returned last (false with errno set on failure).
-template <typename Attempt>
-bool WithFreshTemporaryName(const std::string& folderPrefix, std::string& name, Attempt attempt)
-{
-    for (int tries = 0; tries < 100; ++tries) {
-        name = TemporaryName(folderPrefix);
-        if (attempt(name))
-            return true;
-        if (errno != EEXIST)
-            return false;
-    }
-    return false;
+    return made ? Attempt::Made : errno == EEXIST ? Attempt::NameTaken : Attempt::Failed;
 }
 
 // An unnamed file is named through /proc, the way that needs no privilege.
@@ -162,22 +96,20 @@ bool LinkUnnamed(int fd, const std::string& name)
 // The new file for a target: unnamed where the system can, else by a
 // temporary name (returned in temporaryName). Invalid descriptor and errno
 // on failure.
-Descriptor CreateNewFile(const std::string& targetPath, mode_t mode, std::string& temporaryName)
+Handle CreateNewFile(const std::string& targetPath, mode_t mode, std::string& temporaryName)
 {
     temporaryName.clear();
     if (UnnamedFilesCanBeNamed()) {
-        Descriptor unnamed(::open(FolderOf(targetPath).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+        Handle unnamed(::open(FolderOf(targetPath).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
         // EOPNOTSUPP: the file system cannot; EISDIR: the kernel does not know O_TMPFILE.
-        if (unnamed.Get() >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+        if (unnamed.Valid() || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
             return unnamed;
     }
-    Descriptor named;
-    WithFreshTemporaryName(FolderPrefix(targetPath), temporaryName, [&](const std::string& name) {
-        named = Descriptor(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode));
-        return named.Get() >= 0;
+    Handle named;
+    WithTemporaryName(FolderPrefix(targetPath), temporaryName, [&](const std::string& name) {
+        named = Handle(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode));
+        return AttemptFrom(named.Valid());
     });
-    if (named.Get() < 0)
-        temporaryName.clear();
     return named;
 }
 
@@ -281,22 +213,22 @@ bool TakeOverAttributes(const struct stat& old, const std::string& oldPath, int 
 // attributes.
 class InPlaceFile final : public StagedTarget {
 public:
-    InPlaceFile(Descriptor file, std::uint64_t device) : file_(std::move(file)), device_(device) {}
+    InPlaceFile(Handle file, std::uint64_t device) : file_(std::move(file)), device_(device) {}
     std::optional<std::uint64_t> FileSystem() const override { return device_; }
-    void Sync() override { SyncDescriptor(file_.Get()); }
+    void Sync() override { SyncDescriptor(Fd(file_)); }
     void Publish() override {}
     std::string ChangedFolder() const override { return {}; }
-    bool SyncFileSystem() override { return SyncFileSystemOf(file_.Get()); }
+    bool SyncFileSystem() override { return SyncFileSystemOf(Fd(file_)); }
 
 private:
-    Descriptor file_;
+    Handle file_;
     std::uint64_t device_;
 };
 
 // A new file that takes the target's name when published.
 class NewFile final : public StagedTarget {
 public:
-    NewFile(std::string fileName, std::string path, bool replaces, Descriptor file, std::string temporaryName,
+    NewFile(std::string fileName, std::string path, bool replaces, Handle file, std::string temporaryName,
             std::uint64_t device)
         : fileName_(std::move(fileName)), path_(std::move(path)), replaces_(replaces), file_(std::move(file)),
           temporaryName_(std::move(temporaryName)), device_(device)
@@ -309,10 +241,10 @@ public:
     }
 
     std::optional<std::uint64_t> FileSystem() const override { return device_; }
-    void Sync() override { SyncDescriptor(file_.Get()); }
+    void Sync() override { SyncDescriptor(Fd(file_)); }
     std::string ChangedFolder() const override { return FolderOf(path_); }
-    bool SyncFileSystem() override { return SyncFileSystemOf(file_.Get()); }
-    int Fd() const { return file_.Get(); }
+    bool SyncFileSystem() override { return SyncFileSystemOf(Fd(file_)); }
+    int File() const { return Fd(file_); }
 
     void Publish() override
     {
@@ -332,21 +264,19 @@ private:
     bool NameUnnamed()
     {
         unnamed_ = false;
-        if (!replaces_ && LinkUnnamed(file_.Get(), path_))
+        if (!replaces_ && LinkUnnamed(Fd(file_), path_))
             return true;
         if (!replaces_ && errno != EEXIST)
             return false;
-        if (WithFreshTemporaryName(FolderPrefix(path_), temporaryName_,
-                                   [&](const std::string& name) { return LinkUnnamed(file_.Get(), name); }))
-            return true;
-        temporaryName_.clear();
-        return false;
+        return WithTemporaryName(FolderPrefix(path_), temporaryName_, [&](const std::string& name) {
+            return AttemptFrom(LinkUnnamed(Fd(file_), name));
+        });
     }
 
     std::string fileName_;
     std::string path_;
     bool replaces_;
-    Descriptor file_;
+    Handle file_;
     std::string temporaryName_;
     bool unnamed_ = temporaryName_.empty();
     std::uint64_t device_;
@@ -358,13 +288,13 @@ private:
 // FIFO's reader; one without a reader cannot take the file.
 void WriteIntoDeviceOrFifo(const std::string& fileName, std::span<const std::uint8_t> data)
 {
-    Descriptor file(::open(fileName.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (file.Get() < 0)
+    Handle file(::open(fileName.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.Valid())
         ThrowCannotCreate(fileName);
-    const int flags = ::fcntl(file.Get(), F_GETFL);
-    if (flags < 0 || ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) < 0)
+    const int flags = ::fcntl(Fd(file), F_GETFL);
+    if (flags < 0 || ::fcntl(Fd(file), F_SETFL, flags & ~O_NONBLOCK) < 0)
         ThrowCannotCreate(fileName);
-    WriteAll(file.Get(), data);
+    WriteAll(Fd(file), data);
     if (!file.Close())
         ThrowWriteError();
 }
@@ -421,14 +351,14 @@ std::unique_ptr<StagedTarget> WriteInPlace(const std::string& fileName, const st
                                            const struct stat& old, std::span<const std::uint8_t> data,
                                            const std::optional<std::timespec>& modificationTime)
 {
-    Descriptor file(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
-    if (file.Get() < 0)
+    Handle file(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+    if (!file.Valid())
         ThrowCannotCreate(fileName);
-    ReserveInPlace(file.Get(), old.st_size, data);
-    WriteAll(file.Get(), data);
-    if (::ftruncate(file.Get(), static_cast<off_t>(data.size())) != 0)
+    ReserveInPlace(Fd(file), old.st_size, data);
+    WriteAll(Fd(file), data);
+    if (::ftruncate(Fd(file), static_cast<off_t>(data.size())) != 0)
         ThrowWriteError();
-    SetModificationTime(file.Get(), modificationTime);
+    SetModificationTime(Fd(file), modificationTime);
     return std::make_unique<InPlaceFile>(std::move(file), static_cast<std::uint64_t>(old.st_dev));
 }
 
@@ -439,11 +369,9 @@ bool FolderRefuses(int error)
 
 } // namespace
 
-std::unique_ptr<StagedTarget> Stage(const std::string& fileName, std::span<const std::uint8_t> data,
-                                    std::optional<std::timespec> modificationTime)
+std::unique_ptr<StagedTarget> StageOnSystem(const std::string& fileName, std::span<const std::uint8_t> data,
+                                            std::optional<std::timespec> modificationTime)
 {
-    if (fileName.empty() || fileName.back() == '/')
-        ThrowCannotCreate(fileName);
     const std::string path = ResolvedName(fileName);
 
     std::optional<struct stat> existing;
@@ -468,40 +396,40 @@ std::unique_ptr<StagedTarget> Stage(const std::string& fileName, std::span<const
         return WriteInPlace(fileName, path, *existing, data, modificationTime);
 
     std::string temporaryName;
-    Descriptor file = CreateNewFile(path, existing ? existing->st_mode & 07777 : 0666, temporaryName);
-    if (file.Get() < 0) {
+    Handle file = CreateNewFile(path, existing ? existing->st_mode & 07777 : 0666, temporaryName);
+    if (!file.Valid()) {
         if (existing && FolderRefuses(errno))
             return WriteInPlace(fileName, path, *existing, data, modificationTime);
         ThrowCannotCreate(fileName);
     }
     struct stat created {};
-    if (::fstat(file.Get(), &created) != 0)
+    if (::fstat(Fd(file), &created) != 0)
         ThrowCannotCreate(fileName);
     auto staged = std::make_unique<NewFile>(fileName, path, existing.has_value(), std::move(file),
                                             std::move(temporaryName), static_cast<std::uint64_t>(created.st_dev));
-    if (existing && !TakeOverAttributes(*existing, path, staged->Fd())) {
+    if (existing && !TakeOverAttributes(*existing, path, staged->File())) {
         staged.reset();
         return WriteInPlace(fileName, path, *existing, data, modificationTime);
     }
-    WriteAll(staged->Fd(), data);
-    SetModificationTime(staged->Fd(), modificationTime);
+    WriteAll(staged->File(), data);
+    SetModificationTime(staged->File(), modificationTime);
     // Starts the disk's work now, so that the sync later has less to wait for.
-    static_cast<void>(::sync_file_range(staged->Fd(), 0, 0, SYNC_FILE_RANGE_WRITE));
+    static_cast<void>(::sync_file_range(staged->File(), 0, 0, SYNC_FILE_RANGE_WRITE));
     return staged;
 }
 
 void SyncFolder(const std::string& folder)
 {
-    Descriptor handle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Handle handle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     // A folder the user may enter but not read cannot be synced by them.
-    if (handle.Get() < 0) {
+    if (!handle.Valid()) {
         if (errno == EACCES)
             return;
         ThrowWriteError();
     }
     // Some file systems have nothing to sync for a folder.
-    if (::fsync(handle.Get()) != 0 && errno != EINVAL && errno != EROFS)
+    if (::fsync(Fd(handle)) != 0 && errno != EINVAL && errno != EROFS)
         ThrowWriteError();
 }
 
-} // namespace ruvelt::filewrite
+} // namespace ruvelt::system

@@ -1,4 +1,4 @@
-#include "runtime/windows/FileTime.h"
+#include "runtime/system/windows/FileTime.h"
 
 namespace ruvelt::system {
 

@@ -1,0 +1,100 @@
+// Files, handles and the process through the Windows API.
+
+#include "runtime/system/Files.h"
+
+#include "runtime/system/windows/SystemNames.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include <windows.h>
+
+namespace ruvelt::system {
+
+namespace {
+
+HANDLE AsHandle(NativeHandle handle)
+{
+    return reinterpret_cast<HANDLE>(handle);
+}
+
+// Only a file on a disk: a folder does not open without backup semantics,
+// and a console, a pipe or a device such as NUL or COM1 is no disk file.
+bool IsRegularFile(HANDLE file)
+{
+    if (::GetFileType(file) != FILE_TYPE_DISK)
+        return false;
+    FILE_ATTRIBUTE_TAG_INFO info{};
+    return ::GetFileInformationByHandleEx(file, FileAttributeTagInfo, &info, sizeof info) &&
+           (info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// The most one call moves.
+constexpr std::size_t Chunk = std::size_t{1} << 30;
+
+} // namespace
+
+std::string LastSystemReason()
+{
+    std::string reason = std::system_category().message(static_cast<int>(::GetLastError()));
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.'))
+        reason.pop_back();
+    return reason;
+}
+
+bool CloseNative(NativeHandle handle)
+{
+    return ::CloseHandle(AsHandle(handle)) != 0;
+}
+
+NativeHandle OpenForReading(const std::string& name, std::uint64_t& size)
+{
+    const auto wideName = SystemName(name);
+    if (!wideName)
+        return NoHandle;
+    // Others may read the file while we do, but nobody may write it; a file
+    // someone holds open for writing does not open.
+    const HANDLE file = ::CreateFileW(wideName->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return NoHandle;
+    LARGE_INTEGER length{};
+    if (!IsRegularFile(file) || !::GetFileSizeEx(file, &length)) {
+        ::CloseHandle(file);
+        return NoHandle;
+    }
+    size = static_cast<std::uint64_t>(length.QuadPart);
+    return reinterpret_cast<NativeHandle>(file);
+}
+
+std::ptrdiff_t ReadSomeAt(NativeHandle file, std::uint64_t position, void* buffer, std::size_t count)
+{
+    OVERLAPPED where{};
+    where.Offset = static_cast<DWORD>(position);
+    where.OffsetHigh = static_cast<DWORD>(position >> 32);
+    DWORD got = 0;
+    if (!::ReadFile(AsHandle(file), buffer, static_cast<DWORD>(std::min(count, Chunk)), &got, &where))
+        return ::GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+    return static_cast<std::ptrdiff_t>(got);
+}
+
+std::ptrdiff_t WriteSome(NativeHandle file, const void* data, std::size_t count)
+{
+    DWORD written = 0;
+    if (!::WriteFile(AsHandle(file), data, static_cast<DWORD>(std::min(count, Chunk)), &written, nullptr))
+        return -1;
+    return static_cast<std::ptrdiff_t>(written);
+}
+
+std::FILE* CreateFileForWriting(const std::string& name)
+{
+    const std::optional<std::wstring> wide = SystemName(name);
+    return wide ? ::_wfopen(wide->c_str(), L"wb") : nullptr;
+}
+
+unsigned long ProcessNumber()
+{
+    return ::GetCurrentProcessId();
+}
+
+} // namespace ruvelt::system
