@@ -257,6 +257,29 @@ std::array<std::uint32_t, 3> TBitmap::Masks() const
     return state_ && state_->header.hasMasks ? state_->header.masks : std::array<std::uint32_t, 3>{};
 }
 
+std::int32_t TBitmap::PixelsPerMeterX() const
+{
+    return state_ ? state_->header.xPelsPerMeter : 0;
+}
+
+std::int32_t TBitmap::PixelsPerMeterY() const
+{
+    return state_ ? state_->header.yPelsPerMeter : 0;
+}
+
+std::optional<std::uint32_t> TBitmap::ColorSpaceType() const
+{
+    if (!state_ || !state_->header.hasColorSpace)
+        return std::nullopt;
+    return state_->header.colorSpaceType;
+}
+
+const DibProfile& TBitmap::ColorProfile() const
+{
+    static const DibProfile none;
+    return state_ ? state_->header.profile : none;
+}
+
 namespace {
 
 // Where row y (0 is the top row) starts in the store.

@@ -44,14 +44,14 @@ void ReadFileHeader(TStream& stream, TBitmapHeader& header)
 // is a read error, and its fields are never looked at.
 void ReadInfoHeader(TStream& stream, TBitmapHeader& header)
 {
-    std::uint8_t bytes[InfoWithMasksSize] = {};
+    std::uint8_t bytes[V5HeaderSize] = {};
     ReadExactly(stream, bytes, 4);
     const std::uint32_t size = ByteReader(bytes).U32(0);
     if (size != CoreHeaderSize && size < InfoHeaderSize)
         ThrowInvalid();
     if (stream.Remaining() < size - 4)
         ThrowReadError();
-    const std::uint32_t kept = std::min(size, InfoWithMasksSize);
+    const std::uint32_t kept = std::min(size, V5HeaderSize);
     ReadExactly(stream, bytes + 4, kept - 4);
     // The rest of a longer header carries nothing the reader uses.
     stream.Seek(stream.Position() + (size - kept));
@@ -95,6 +95,34 @@ void ReadColorTable(TStream& stream, TBitmapHeader& header)
     header.colorCount = count;
 }
 
+// The profile of a version 5 header, wherever it lies (usually after the
+// pixels), read aside and the stream put back. A profile that reaches past
+// the end of the file is noted and left out: nothing the picture needs is
+// missing.
+void ReadColorProfile(TStream& stream, std::uint64_t infoStart, TBitmapHeader& header)
+{
+    const std::uint32_t type = header.colorSpaceType;
+    if (header.infoSize < V5HeaderSize || (type != PROFILE_EMBEDDED && type != PROFILE_LINKED))
+        return;
+    const std::uint64_t at = infoStart + header.profileOffset;
+    if (at > stream.Size() || header.profileSize > stream.Size() - at) {
+        header.profile.kind = DibProfile::Kind::Outside;
+        return;
+    }
+    const std::uint64_t resume = stream.Position();
+    std::vector<std::uint8_t> bytes(header.profileSize);
+    stream.Seek(at);
+    stream.ReadBuffer(bytes.data(), bytes.size());
+    stream.Seek(resume);
+    if (type == PROFILE_EMBEDDED) {
+        header.profile.kind = DibProfile::Kind::Embedded;
+        header.profile.data = std::move(bytes);
+    } else {
+        header.profile.kind = DibProfile::Kind::Linked;
+        header.profile.linkedName.assign(bytes.begin(), std::find(bytes.begin(), bytes.end(), std::uint8_t{0}));
+    }
+}
+
 } // namespace
 
 void ReadHeaderFields(const ByteReader& bytes, TBitmapHeader& header)
@@ -114,7 +142,17 @@ void ReadHeaderFields(const ByteReader& bytes, TBitmapHeader& header)
     header.bitCount = bytes.U16(14);
     header.compression = bytes.U32(16);
     header.imageSize = bytes.U32(20);
+    header.xPelsPerMeter = bytes.I32(24);
+    header.yPelsPerMeter = bytes.I32(28);
     header.colorsUsed = bytes.U32(32);
+    if (header.infoSize >= V4HeaderSize && bytes.Holds(0, V4HeaderSize)) {
+        header.hasColorSpace = true;
+        header.colorSpaceType = bytes.U32(56);
+    }
+    if (header.infoSize >= V5HeaderSize && bytes.Holds(0, V5HeaderSize)) {
+        header.profileOffset = bytes.U32(112);
+        header.profileSize = bytes.U32(116);
+    }
     if (header.infoSize >= InfoWithMasksSize && header.compression == BI_BITFIELDS) {
         for (std::size_t i = 0; i < 3; ++i)
             header.masks[i] = bytes.U32(40 + 4 * i);
@@ -139,6 +177,7 @@ TBitmapHeader ReadBitmapHeader(TStream& stream)
     ReadMasksAfterHeader(stream, header);
     header.headersEnd = stream.Position() - start;
     ReadColorTable(stream, header);
+    ReadColorProfile(stream, start + FileHeaderSize, header);
     return header;
 }
 

@@ -23,6 +23,18 @@ struct TBitmapHeader {
     std::uint32_t compression = BI_RGB;
     std::uint32_t imageSize = 0;
     std::uint32_t colorsUsed = 0;
+    // Resolution: carried along for whoever keeps a source's metadata;
+    // the reader itself never uses it.
+    std::int32_t xPelsPerMeter = 0;
+    std::int32_t yPelsPerMeter = 0;
+    // Version 4 and 5 headers only.
+    bool hasColorSpace = false;
+    std::uint32_t colorSpaceType = LCS_CALIBRATED_RGB;
+    // Version 5 headers: where the profile lies, counted from the start of
+    // the info header, and what was found there.
+    std::uint32_t profileOffset = 0;
+    std::uint32_t profileSize = 0;
+    DibProfile profile;
     bool hasMasks = false;
     TMasks masks{}; // red, green, blue
     // Room for every index a store of 8 bits or fewer can hold; the entries
@@ -34,8 +46,9 @@ struct TBitmapHeader {
 };
 
 // The fields of a core or an info header from its bytes, its size field
-// first: the first InfoWithMasksSize bytes at most are looked at, and the
-// masks inside a longer header only for bit fields. Throws
+// first: the first V5HeaderSize bytes at most are looked at, the masks
+// inside a longer header only for bit fields, and the colour space and
+// profile fields only as far as bytes holds them. Throws
 // ByteReader::Overrun when bytes ends within the fields.
 void ReadHeaderFields(const ByteReader& bytes, TBitmapHeader& header);
 
