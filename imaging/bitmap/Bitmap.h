@@ -33,6 +33,7 @@ public:
     // the format does not define and for a pixel store that cannot be made
     // for the size the header claims; "Stream read error" for a file that
     // ends within its headers; "Out of memory" for memory besides the store.
+    // Each failure's reason names the check that refused ("width 0").
     void LoadFromStream(TStream& stream) override;
     // A 24-bit picture of the given blue-green-red rows (top first, width * 3
     // bytes each), held and drawn exactly as a loaded one is; "Out of memory"
