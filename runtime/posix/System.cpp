@@ -20,9 +20,8 @@ ReadOnlyFile::ReadOnlyFile(const std::string& fileName)
     struct stat info {};
     const bool stated = fd >= 0 && ::fstat(fd, &info) == 0;
     if (!stated || !S_ISREG(info.st_mode)) {
-        const std::string reason = !stated                   ? ErrnoText(errno)
-                                   : S_ISDIR(info.st_mode) ? ErrnoText(EISDIR)
-                                                           : "not a regular file";
+        const std::string reason = !stated ? ErrnoText(errno)
+                                   : S_ISDIR(info.st_mode) ? ErrnoText(EISDIR) : "not a regular file";
         if (fd >= 0)
             ::close(fd);
         Raise(Failure::CannotOpenFile, {fileName}, reason);

@@ -72,6 +72,20 @@ std::string CannotCreate(const std::string& name, const std::string& reason)
            ")\n";
 }
 
+// A privileged user may read and write anywhere: as root, the command runs
+// as nobody.
+std::vector<std::string> AsUnprivileged(std::vector<std::string> argv)
+{
+    if (::geteuid() == 0)
+        argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
+    return argv;
+}
+
+bool UnprivilegedCanRunTheProgram()
+{
+    return RunProgramInChild(AsUnprivileged({ConvertProgram, "--version"}), {0, 30}).Exited(0);
+}
+
 // What the convert pipeline says, or "converted".
 std::string EngineOutcome(const std::string& source, const std::string& target)
 {
@@ -189,9 +203,7 @@ TEST(FileFaults, TheSourceAsItsOwnTargetBecomesItsJpeg)
 }
 
 // Names as long as the window's dialogs return (259 characters) work; the
-// folder's permission alone decides whether a target can be made in it. A
-// privileged user may write anywhere, so as root the refusal is tried as
-// nobody.
+// folder's permission alone decides whether a target can be made in it.
 TEST(FileFaults, AFolderWithoutWritePermissionRefusesTheTarget)
 {
     TempDir dir;
@@ -209,16 +221,9 @@ TEST(FileFaults, AFolderWithoutWritePermissionRefusesTheTarget)
     EXPECT_TRUE(Convert(source, longest).Exited(0));
     EXPECT_TRUE(fs::is_regular_file(longest));
 
-    std::vector<std::string> asUser;
-    if (::geteuid() == 0)
-        asUser = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
-    const auto command = [&](std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), asUser.begin(), asUser.end());
-        return arguments;
-    };
-    if (!RunProgramInChild(command({ConvertProgram, "--version"}), {0, 30}).Exited(0))
+    if (!UnprivilegedCanRunTheProgram())
         GTEST_SKIP() << "runs as root, and nobody cannot run " << ConvertProgram;
-    const std::vector<std::string> argv = command({ConvertProgram, source, refused});
+    const std::vector<std::string> argv = AsUnprivileged({ConvertProgram, source, refused});
     const auto before = Snapshot(dir.Path());
     const ChildOutcome run = RunProgramInChild(argv, {0, 30});
     EXPECT_TRUE(run.Exited(1)) << run.Describe();
@@ -226,8 +231,7 @@ TEST(FileFaults, AFolderWithoutWritePermissionRefusesTheTarget)
     EXPECT_EQ(Snapshot(dir.Path()), before);
 }
 
-// A source the user may not read says so; as root, which reads anything,
-// the run is made as nobody.
+// A source the user may not read says so.
 TEST(FileFaults, ASourceTheUserMayNotReadSaysPermissionDenied)
 {
     TempDir dir;
@@ -236,15 +240,9 @@ TEST(FileFaults, ASourceTheUserMayNotReadSaysPermissionDenied)
     ASSERT_EQ(::chmod(source.c_str(), 0200), 0);
     const std::string target = dir.File("secret.jpg");
 
-    std::vector<std::string> argv = {ConvertProgram, source, target};
-    if (::geteuid() == 0)
-        argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
-    std::vector<std::string> version = argv;
-    version.resize(version.size() - 2);
-    version.push_back("--version");
-    if (!RunProgramInChild(version, {0, 30}).Exited(0))
+    if (!UnprivilegedCanRunTheProgram())
         GTEST_SKIP() << "runs as root, and nobody cannot run " << ConvertProgram;
-    const ChildOutcome run = RunProgramInChild(argv, {0, 30});
+    const ChildOutcome run = RunProgramInChild(AsUnprivileged({ConvertProgram, source, target}), {0, 30});
     EXPECT_TRUE(run.Exited(1)) << run.Describe();
     EXPECT_EQ(run.output, CannotOpen(source, "Permission denied"));
     EXPECT_FALSE(fs::exists(target));
