@@ -40,8 +40,9 @@ void ClearScreen()
 {
     CONSOLE_SCREEN_BUFFER_INFO screen{};
     ASSERT_TRUE(::GetConsoleScreenBufferInfo(Console(), &screen));
-    if (screen.dwSize.X < 200 && ::SetConsoleScreenBufferSize(Console(), COORD{200, screen.dwSize.Y}))
+    if (screen.dwSize.X < 200 && ::SetConsoleScreenBufferSize(Console(), COORD{200, screen.dwSize.Y})) {
         ASSERT_TRUE(::GetConsoleScreenBufferInfo(Console(), &screen));
+    }
     DWORD done = 0;
     const auto cells = static_cast<DWORD>(screen.dwSize.X) * static_cast<DWORD>(screen.dwSize.Y);
     ::FillConsoleOutputCharacterW(Console(), L' ', cells, COORD{0, 0}, &done);
