@@ -275,8 +275,7 @@ std::uint32_t DeclaredColorCount(const DibHeader& header)
     return header.bitCount == 1 || header.bitCount == 4 || header.bitCount == 8 ? 1u << header.bitCount : 0;
 }
 
-// The checks in the order they run. The profile is read for files only:
-// nothing of an icon's or a metafile's bitmap is kept but its pixels.
+// The checks in the order they run.
 DibHeader ReadDibHeader(const DibBytes& bytes, DibSource source)
 {
     const bool file = source == DibSource::File;

@@ -24,6 +24,8 @@
 //   bitmap's layout is checked before its masks and table, so a metafile
 //   record of a layout not drawn is skipped even when its table was never
 //   written, rather than ending the playback.
+// - A version 5 header's colour profile is read for files only: nothing of
+//   an icon's or a metafile's bitmap is kept but its pixels.
 
 #include "imaging/bitmap/DibTypes.h"
 

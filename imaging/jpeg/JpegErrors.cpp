@@ -68,7 +68,7 @@ void FailMemoryStreamGrow(j_common_ptr cinfo)
 void ThrowJpegFailure(const JpegErrorManager& errors)
 {
     if (errors.memoryStreamGrowFailed)
-        Raise(Failure::MemoryStreamGrow);
+        Raise(Failure::MemoryStreamGrow, "the compressed data outgrew the memory to be had");
     const int code = errors.pub.msg_code;
     if (code == JERR_OUT_OF_MEMORY || (errors.boundIsOutOfMemory && code == JERR_NO_BACKING_STORE))
         Raise(Failure::OutOfMemory, "the memory libjpeg asked for");
