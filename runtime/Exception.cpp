@@ -57,6 +57,7 @@ void Raise(Failure failure, std::initializer_list<std::string_view> fields, std:
         RUVELT_FAILURES(RUVELT_FAILURE_THROW)
 #undef RUVELT_FAILURE_THROW
     }
+    // Only a number cast to Failure from outside the table comes here.
     throw Exception(std::move(message), std::move(reason));
 }
 
