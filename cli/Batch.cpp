@@ -160,7 +160,7 @@ public:
         const std::lock_guard lock(mutex_);
         bool whole = true;
         if (report_ && !report_->Close()) {
-            Print(std::string(ProgramName) + ": " + options_.reportFile + ": " + ErrorBoxText(messages::StreamWrite) + "\n");
+            Print(std::string(ProgramName) + ": " + options_.reportFile + ": " + ErrorBoxText(FailureMessage(Failure::StreamWrite)) + "\n");
             whole = false;
         }
         return progress_.Finish() && whole;
@@ -199,7 +199,7 @@ private:
         const auto start = std::chrono::steady_clock::now();
         SourceOutcome outcome{Kind::Failed, source.name, source.target, {}};
         if (!source.failure.empty()) {
-            outcome.message = ErrorBoxText(source.failure);
+            outcome.message = FailureTextOf(source.failure, source.reason);
         } else if (options_.update && IsUpToDate(source.name, source.target)) {
             outcome.kind = Kind::Skipped;
         } else {

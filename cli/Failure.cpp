@@ -1,21 +1,35 @@
 #include "cli/Failure.h"
 
+#include "runtime/Exception.h"
 #include "runtime/FailureText.h"
 
 #include <algorithm>
 
 namespace ruvelt::cli {
 
-std::string CurrentFailureText()
+namespace {
+
+std::string WithReason(std::string text, std::string_view reason)
 {
-    const std::exception_ptr failure = std::current_exception();
-    std::string text = FailureText(failure);
-    // The command line says more than the window: the library's own text.
-    if (const std::string detail = DescribeFailure(failure).detail; !detail.empty())
-        text += " (" + detail + ")";
+    // The command line says more than the window: why the failure came.
+    if (!reason.empty())
+        text += " (" + std::string(reason) + ")";
     // A system's message may run over several lines; ours is one.
     std::replace(text.begin(), text.end(), '\n', ' ');
     return text;
+}
+
+} // namespace
+
+std::string CurrentFailureText()
+{
+    const std::exception_ptr failure = std::current_exception();
+    return WithReason(FailureText(failure), DescribeFailure(failure).reason);
+}
+
+std::string FailureTextOf(std::string_view message, std::string_view reason)
+{
+    return WithReason(ErrorBoxText(message), reason);
 }
 
 } // namespace ruvelt::cli

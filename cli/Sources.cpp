@@ -4,6 +4,7 @@
 #include "runtime/Exception.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <iostream>
 #include <system_error>
 
@@ -49,10 +50,11 @@ SourceList::SourceList(const Options& options) : options_(options)
         return;
     }
     std::error_code ignored;
-    if (!fs::is_directory(PathFromName(options.filesFrom), ignored))
+    const bool folder = fs::is_directory(PathFromName(options.filesFrom), ignored);
+    if (!folder)
         listFile_.open(PathFromName(options.filesFrom), std::ios::binary);
     if (!listFile_.is_open())
-        throw EFOpenError(messages::CannotOpenFile(options.filesFrom));
+        Raise(Failure::CannotOpenFile, {options.filesFrom}, ErrnoText(folder ? EISDIR : errno));
     list_ = &listFile_;
     if (std::optional<std::string> text = WindowsTextList(listFile_)) {
         listText_.str(std::move(*text));
@@ -78,9 +80,9 @@ std::optional<BatchSource> SourceList::Next()
         if (!walk_.empty()) {
             Folder& folder = walk_.back();
             if (folder.nextFault < folder.faults.size()) {
-                std::string name = std::move(folder.faults[folder.nextFault++]);
-                std::string failure = messages::CannotOpenFile(name);
-                return BatchSource{std::move(name), {}, std::move(failure)};
+                Fault& fault = folder.faults[folder.nextFault++];
+                std::string failure = FailureMessage(Failure::CannotOpenFile, {fault.name});
+                return BatchSource{std::move(fault.name), {}, std::move(failure), false, std::move(fault.reason)};
             }
             if (folder.nextBitmap < folder.bitmaps.size())
                 return Walked(folder);
@@ -130,17 +132,20 @@ std::optional<BatchSource> SourceList::Enter(const fs::path& path, const fs::pat
 {
     Folder folder{path, relative, {}, {}, {}};
     system::FolderListing listing = system::ListFolder(NameFromPath(path));
-    if (listing.failure)
-        return BatchSource{NameFromPath(path), {}, messages::CannotOpenFile(NameFromPath(path))};
+    if (listing.failure) {
+        const std::string name = NameFromPath(path);
+        return BatchSource{name, {}, FailureMessage(Failure::CannotOpenFile, {name}), false, std::move(*listing.failure)};
+    }
     for (system::FolderEntry& entry : listing.entries) {
         if (entry.kind == system::EntryKind::Folder)
             folder.folders.push_back(std::move(entry.name));
         else if (IsBitmap(entry))
             folder.bitmaps.push_back(std::move(entry.name));
     }
-    for (const system::FolderFault& fault : listing.faults)
-        folder.faults.push_back(NameFromPath(path / PathFromName(fault.name)));
-    std::sort(folder.faults.begin(), folder.faults.end());
+    for (system::FolderFault& fault : listing.faults)
+        folder.faults.push_back(Fault{NameFromPath(path / PathFromName(fault.name)), std::move(fault.reason)});
+    std::sort(folder.faults.begin(), folder.faults.end(),
+              [](const Fault& a, const Fault& b) { return a.name < b.name; });
     std::sort(folder.bitmaps.begin(), folder.bitmaps.end());
     std::sort(folder.folders.begin(), folder.folders.end());
     walk_.push_back(std::move(folder));

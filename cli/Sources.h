@@ -16,8 +16,8 @@
 // A folder that cannot be read, and an entry of one that cannot be
 // listed, opened or named (a link that loops, an entry the system will not
 // describe, a name it cannot give), becomes a source of its own that fails
-// with "Cannot open file NAME", ahead of the folder's bitmaps: nothing is
-// left out in silence.
+// with "Cannot open file NAME" and the system's reason, ahead of the
+// folder's bitmaps: nothing is left out in silence.
 
 #include "cli/CommandLine.h"
 
@@ -38,6 +38,8 @@ struct BatchSource {
     // This source begins a walked folder's bitmaps: no target of an earlier
     // folder of the same walk lies in this one's target folder.
     bool beginsFolder = false;
+    // Why it cannot be taken, the system's words; empty when not told.
+    std::string reason{};
 };
 
 class SourceList {
@@ -57,12 +59,16 @@ public:
     static bool CanReadTwice(const Options& options);
 
 private:
+    struct Fault {
+        std::string name; // the entry's path
+        std::string reason;
+    };
     struct Folder {
         std::filesystem::path path;     // as the walk reached it
         std::filesystem::path relative; // below the SOURCE folder
         std::vector<std::string> bitmaps;
         std::vector<std::string> folders;
-        std::vector<std::string> faults; // the entries that cannot be taken, by their paths
+        std::vector<Fault> faults; // the entries that cannot be taken
         std::size_t nextFault = 0;
         std::size_t nextBitmap = 0;
         std::size_t nextFolder = 0;

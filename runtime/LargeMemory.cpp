@@ -4,6 +4,7 @@
 #include "runtime/system/Memory.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace ruvelt {
 
@@ -23,8 +24,10 @@ void DiscardLargeMemory(void* memory, std::size_t size, std::size_t offset, std:
     const std::size_t end = length < size - offset ? offset + length : size;
     const std::size_t first = (offset + HugePage - 1) & ~(HugePage - 1);
     const std::size_t last = end == size ? end : end & ~(HugePage - 1);
-    if (first < last && !system::ZeroPages(static_cast<std::uint8_t*>(memory) + first, last - first))
-        ThrowOutOfMemory();
+    if (first >= last)
+        return;
+    if (std::optional<std::string> refused = system::ZeroPages(static_cast<std::uint8_t*>(memory) + first, last - first))
+        Raise(Failure::OutOfMemory, std::move(*refused));
 }
 
 void UnmapLargeMemory(void* memory, std::size_t size)

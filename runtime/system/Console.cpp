@@ -39,7 +39,7 @@ std::vector<std::uint8_t> ReadStandardInput()
         if (got == 0)
             break;
         if (got < 0)
-            throw EReadError(std::string(messages::StreamRead));
+            Raise(Failure::StreamRead, LastSystemReason());
         filled += static_cast<std::size_t>(got);
     }
     bytes.resize(filled);
@@ -50,8 +50,10 @@ void WriteStandardOutput(std::span<const std::uint8_t> data)
 {
     while (!data.empty()) {
         const std::ptrdiff_t put = WriteStandardOutputSome(data.data(), data.size());
-        if (put <= 0)
-            throw EWriteError(std::string(messages::StreamWrite));
+        if (put < 0)
+            Raise(Failure::StreamWrite, LastSystemReason());
+        if (put == 0)
+            Raise(Failure::StreamWrite, std::string(WroteNothing));
         data = data.subspan(static_cast<std::size_t>(put));
     }
 }

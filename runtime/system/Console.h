@@ -30,11 +30,12 @@ bool WriteText(Channel channel, std::string_view text);
 bool WriteBytes(Channel channel, std::string_view text);
 
 // All of standard input, read as bytes. Fails with EReadError
-// "Stream read error".
+// "Stream read error" and the system's reason.
 std::vector<std::uint8_t> ReadStandardInput();
 
 // Writes all of data to standard output as bytes. Fails with EWriteError
-// "Stream write error" when it takes fewer (a full disk, a closed pipe).
+// "Stream write error" and the system's reason when it takes fewer (a full
+// disk, a closed pipe).
 void WriteStandardOutput(std::span<const std::uint8_t> data);
 
 } // namespace ruvelt::system

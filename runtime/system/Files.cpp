@@ -1,13 +1,18 @@
 #include "runtime/system/Files.h"
 
 #include "runtime/Exception.h"
+#include "runtime/system/Native.h"
+
+#include <utility>
 
 namespace ruvelt::system {
 
-ReadOnlyFile::ReadOnlyFile(const std::string& fileName) : file_(OpenForReading(fileName, size_))
+ReadOnlyFile::ReadOnlyFile(const std::string& fileName)
 {
+    std::string reason;
+    file_ = Handle(OpenForReading(fileName, size_, reason));
     if (!file_.Valid())
-        throw EFOpenError(messages::CannotOpenFile(fileName));
+        Raise(Failure::CannotOpenFile, {fileName}, std::move(reason));
 }
 
 std::size_t ReadOnlyFile::ReadAt(std::uint64_t position, void* buffer, std::size_t count)
@@ -17,7 +22,7 @@ std::size_t ReadOnlyFile::ReadAt(std::uint64_t position, void* buffer, std::size
     while (done < count) {
         const std::ptrdiff_t got = ReadSomeAt(file_.Get(), position + done, out + done, count - done);
         if (got < 0)
-            throw EReadError(std::string(messages::StreamRead));
+            Raise(Failure::StreamRead, LastSystemReason());
         if (got == 0)
             break;
         done += static_cast<std::size_t>(got);

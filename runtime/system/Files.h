@@ -13,7 +13,8 @@ namespace ruvelt::system {
 
 // A regular file opened for reading only. Anything else (a missing file, a
 // folder, a device, a pipe, a file we may not read) fails with EFOpenError
-// "Cannot open file NAME" and the name as given. Opening never blocks.
+// "Cannot open file NAME" and the name as given, the system's reason (or
+// "not a regular file") with it. Opening never blocks.
 // Where the system can, nobody may write the file while it is open: on
 // Windows a file another program holds open for writing is refused the
 // same way.
@@ -23,7 +24,8 @@ public:
 
     std::uint64_t Size() const { return size_; }
     // Reads up to count bytes from position on; fewer only at the end of the
-    // file. A failing read is EReadError "Stream read error".
+    // file. A failing read is EReadError "Stream read error", with the
+    // system's reason.
     std::size_t ReadAt(std::uint64_t position, void* buffer, std::size_t count);
 
 private:

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace ruvelt::system {
 
@@ -22,9 +24,9 @@ inline constexpr std::size_t HugePage = std::size_t{2} << 20;
 void* ReserveMemory(std::size_t size, bool hugePages);
 void ReleaseMemory(void* memory, std::size_t size);
 // Gives back [memory, memory + length), whole pages of memory reserved
-// above; they read as zero afterwards. False where the system takes the
-// pages back and must grant them again (Windows) and refuses to: the pages
-// are then out of reach.
-bool ZeroPages(void* memory, std::size_t length);
+// above; they read as zero afterwards. Nothing when done; the system's
+// reason where it takes the pages back and must grant them again (Windows)
+// and refuses to: the pages are then out of reach.
+std::optional<std::string> ZeroPages(void* memory, std::size_t length);
 
 } // namespace ruvelt::system

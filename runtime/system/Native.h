@@ -36,17 +36,24 @@ std::string LastSystemReason();
 // can show first there).
 bool CloseNative(NativeHandle handle);
 
+// Why a file that opened is refused for reading: it is no regular file (a
+// device, a pipe), which no system call reports.
+inline constexpr std::string_view NotRegularFile = "not a regular file";
+
 // Opens a regular file for reading only, without blocking: NoHandle for
-// anything else (a folder, a device, a pipe) or a file that cannot be read.
-// Windows lets nobody write the file while it is open.
-NativeHandle OpenForReading(const std::string& name, std::uint64_t& size);
+// anything else (a folder, a device, a pipe) or a file that cannot be read,
+// with why in reason (the system's words, or NotRegularFile). Windows lets
+// nobody write the file while it is open.
+NativeHandle OpenForReading(const std::string& name, std::uint64_t& size, std::string& reason);
 
 // One read at position: the bytes read, 0 at the end of the file, -1 on a
 // fault. An interrupted call is retried inside.
 std::ptrdiff_t ReadSomeAt(NativeHandle file, std::uint64_t position, void* buffer, std::size_t count);
 
-// One write at the file's position: the bytes written (at least one when
-// count is not 0) or -1 on a fault.
+// One write at the file's position: the bytes written or -1 on a fault. A
+// write that takes nothing of a count that is not 0 is a failure too, which
+// no system call reports: its reason is WroteNothing.
+inline constexpr std::string_view WroteNothing = "the system wrote nothing";
 std::ptrdiff_t WriteSome(NativeHandle file, const void* data, std::size_t count);
 
 // One read of standard input, one write of standard output, as bytes:

@@ -34,8 +34,10 @@ std::string TemporaryName(const std::string& folderPrefix)
 std::unique_ptr<StagedTarget> Stage(const std::string& fileName, std::span<const std::uint8_t> data,
                                     std::optional<std::timespec> modificationTime)
 {
-    if (fileName.empty() || FolderPartLength(fileName) == fileName.size())
-        ThrowCannotCreate(fileName);
+    if (fileName.empty())
+        Raise(Failure::CannotCreateFile, {fileName}, "the name is empty");
+    if (FolderPartLength(fileName) == fileName.size())
+        Raise(Failure::CannotCreateFile, {fileName}, "the name ends in a separator, as a folder's does");
     return StageOnSystem(fileName, data, modificationTime);
 }
 
@@ -44,22 +46,14 @@ std::unique_ptr<StagedTarget> WrittenDevice()
     return std::make_unique<Device>();
 }
 
-void ThrowCannotCreate(const std::string& fileName)
-{
-    throw EFCreateError(messages::CannotCreateFile(fileName));
-}
-
-void ThrowWriteError()
-{
-    throw EWriteError(std::string(messages::StreamWrite));
-}
-
 void WriteAll(NativeHandle file, std::span<const std::uint8_t> data)
 {
     while (!data.empty()) {
         const std::ptrdiff_t written = WriteSome(file, data.data(), data.size());
-        if (written <= 0)
-            ThrowWriteError();
+        if (written < 0)
+            Raise(Failure::StreamWrite, LastSystemReason());
+        if (written == 0)
+            Raise(Failure::StreamWrite, std::string(WroteNothing));
         data = data.subspan(static_cast<std::size_t>(written));
     }
 }

@@ -67,11 +67,6 @@ std::unique_ptr<StagedTarget> StageOnSystem(const std::string& fileName, std::sp
 // name.
 std::unique_ptr<StagedTarget> WrittenDevice();
 
-// The stages' failures: EFCreateError "Cannot create file NAME" and
-// EWriteError "Stream write error".
-[[noreturn]] void ThrowCannotCreate(const std::string& fileName);
-[[noreturn]] void ThrowWriteError();
-
 // Writes all of data at the file's position; EWriteError when the file
 // takes fewer bytes (a full disk).
 void WriteAll(NativeHandle file, std::span<const std::uint8_t> data);

@@ -7,6 +7,7 @@
 // show them in the console's code page, one wrong character a byte.
 
 #include "runtime/FileWrite.h"
+#include "runtime/system/windows/ErrorText.h"
 #include "tests/support/BmpWriter.h"
 #include "tests/support/TempDir.h"
 
@@ -34,10 +35,14 @@ HANDLE Console()
 }
 
 // Blanks the screen and puts the cursor at its top.
+// Also widens the screen so that a failure's line and its reason fit one row.
 void ClearScreen()
 {
     CONSOLE_SCREEN_BUFFER_INFO screen{};
     ASSERT_TRUE(::GetConsoleScreenBufferInfo(Console(), &screen));
+    if (screen.dwSize.X < 200 && ::SetConsoleScreenBufferSize(Console(), COORD{200, screen.dwSize.Y})) {
+        ASSERT_TRUE(::GetConsoleScreenBufferInfo(Console(), &screen));
+    }
     DWORD done = 0;
     const auto cells = static_cast<DWORD>(screen.dwSize.X) * static_cast<DWORD>(screen.dwSize.Y);
     ::FillConsoleOutputCharacterW(Console(), L' ', cells, COORD{0, 0}, &done);
@@ -129,7 +134,9 @@ TEST(RuveltConvertOnAConsole, ShowsEveryNameAsItIsSpelled)
     TempDir dir;
     ClearScreen();
     EXPECT_EQ(RunConvert(WideName + L".bmp out.jpg", dir.Path(), Console()), 1);
-    const std::vector<std::wstring> expected = {L"ruvelt-convert: Cannot open file " + WideName + L".bmp."};
+    const std::string reason = ruvelt::system::WindowsErrorText(ERROR_FILE_NOT_FOUND);
+    const std::vector<std::wstring> expected = {L"ruvelt-convert: Cannot open file " + WideName + L".bmp. (" +
+                                                std::wstring(reason.begin(), reason.end()) + L")"};
     EXPECT_EQ(ScreenRows(), expected);
 }
 
@@ -142,7 +149,7 @@ TEST(RuveltConvertOnAConsole, KeepsTheProgressOnOneLineBelowTheFailures)
     // its place with no trace of the control sequence that clears it.
     const std::wstring progress = L"3/3 files, " + std::to_wstring(batch.Written()) + L" bytes written";
     const std::vector<std::wstring> expected = {
-        L"ruvelt-convert: " + WideName + L".bmp: Stream read error.",
+        L"ruvelt-convert: " + WideName + L".bmp: Stream read error. (file of 2 bytes, shorter than the 14-byte file header)",
         progress,
         L"2 converted, 0 skipped, 1 failed",
     };
@@ -165,5 +172,5 @@ TEST(RuveltConvertThroughAPipe, WritesUtf8AndNoProgress)
         err.append(buffer, got);
     ::CloseHandle(read);
     EXPECT_EQ(exitCode, 1);
-    EXPECT_EQ(err, "ruvelt-convert: " + Name + ".bmp: Stream read error.\n");
+    EXPECT_EQ(err, "ruvelt-convert: " + Name + ".bmp: Stream read error. (file of 2 bytes, shorter than the 14-byte file header)\n");
 }

@@ -55,7 +55,8 @@ TEST(RuveltConvertFolderWalk, AnEntryOrFolderItCannotTakeIsAFailureLineAndTheRun
 
     const std::string closed = (tree / "closed").string(), loop = (tree / "open/loop.bmp").string();
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "ruvelt-convert: " + closed + ": Cannot open file " + closed + ".\n" +
-                           "ruvelt-convert: " + loop + ": Cannot open file " + loop + ".\n");
+    EXPECT_EQ(run.err, "ruvelt-convert: " + closed + ": Cannot open file " + closed + ". (Permission denied)\n" +
+                           "ruvelt-convert: " + loop + ": Cannot open file " + loop +
+                           ". (Too many levels of symbolic links)\n");
     EXPECT_TRUE(fs::is_regular_file(out + "/open/photo.jpg")) << "the rest of the tree is converted";
 }

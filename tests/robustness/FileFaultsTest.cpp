@@ -60,14 +60,30 @@ ChildOutcome Convert(const std::string& source, const std::string& target)
     return RunProgramInChild({ConvertProgram, source, target}, {0, 30});
 }
 
-std::string CannotOpen(const std::string& name)
+// The command line's line: the window's text, and the system's reason.
+std::string CannotOpen(const std::string& name, const std::string& reason)
 {
-    return "ruvelt-convert: " + ErrorBoxText(messages::CannotOpenFile(name)) + "\n";
+    return "ruvelt-convert: " + ErrorBoxText(FailureMessage(Failure::CannotOpenFile, {name})) + " (" + reason + ")\n";
 }
 
-std::string CannotCreate(const std::string& name)
+std::string CannotCreate(const std::string& name, const std::string& reason)
 {
-    return "ruvelt-convert: " + ErrorBoxText(messages::CannotCreateFile(name)) + "\n";
+    return "ruvelt-convert: " + ErrorBoxText(FailureMessage(Failure::CannotCreateFile, {name})) + " (" + reason +
+           ")\n";
+}
+
+// A privileged user may read and write anywhere: as root, the command runs
+// as nobody.
+std::vector<std::string> AsUnprivileged(std::vector<std::string> argv)
+{
+    if (::geteuid() == 0)
+        argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
+    return argv;
+}
+
+bool UnprivilegedCanRunTheProgram()
+{
+    return RunProgramInChild(AsUnprivileged({ConvertProgram, "--version"}), {0, 30}).Exited(0);
 }
 
 // What the convert pipeline says, or "converted".
@@ -97,20 +113,28 @@ TEST(FileFaults, SourcesAndTargetsThatCannotServeFailAtOnceAndChangeNothing)
         deepTarget += "/" + std::string(200, 'd');
     deepTarget += "/x.jpg";
 
+    const std::string notAFile = "not a regular file";
+    // A process without a controlling terminal cannot open /dev/tty at all.
+    const int ttyFd = ::open("/dev/tty", O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    const std::string tty = ttyFd >= 0 ? notAFile : ErrnoText(errno);
+    if (ttyFd >= 0)
+        ::close(ttyFd);
     const struct {
         const char* name;
         std::string source, target, said;
     } cases[] = {
-        {"a full device as the target", source, "/dev/full", "ruvelt-convert: Stream write error.\n"},
-        {"a FIFO without a writer as the source", fifo, target, CannotOpen(fifo)},
-        {"an endless device as the source", "/dev/zero", target, CannotOpen("/dev/zero")},
-        {"a terminal-like device as the source", "/dev/tty", target, CannotOpen("/dev/tty")},
-        {"a folder as the source", dir.Path().string(), target, CannotOpen(dir.Path().string())},
-        {"a source name longer than a file name may be", longName, target, CannotOpen(longName)},
-        {"a target name longer than a file name may be", source, longTarget, CannotCreate(longTarget)},
-        {"a target path longer than a path may be", source, deepTarget, CannotCreate(deepTarget)},
-        {"a FIFO without a reader as the target", source, fifo, CannotCreate(fifo)},
-        {"a folder as the target", source, dir.Path().string(), CannotCreate(dir.Path().string())},
+        {"a full device as the target", source, "/dev/full",
+         "ruvelt-convert: Stream write error. (No space left on device)\n"},
+        {"a FIFO without a writer as the source", fifo, target, CannotOpen(fifo, notAFile)},
+        {"an endless device as the source", "/dev/zero", target, CannotOpen("/dev/zero", notAFile)},
+        {"a terminal-like device as the source", "/dev/tty", target, CannotOpen("/dev/tty", tty)},
+        {"a folder as the source", dir.Path().string(), target, CannotOpen(dir.Path().string(), "Is a directory")},
+        {"a source name longer than a file name may be", longName, target, CannotOpen(longName, "File name too long")},
+        {"a target name longer than a file name may be", source, longTarget,
+         CannotCreate(longTarget, "File name too long")},
+        {"a target path longer than a path may be", source, deepTarget, CannotCreate(deepTarget, "File name too long")},
+        {"a FIFO without a reader as the target", source, fifo, CannotCreate(fifo, "No such device or address")},
+        {"a folder as the target", source, dir.Path().string(), CannotCreate(dir.Path().string(), "Is a directory")},
     };
     const auto before = Snapshot(dir.Path());
     for (const auto& c : cases) {
@@ -179,9 +203,7 @@ TEST(FileFaults, TheSourceAsItsOwnTargetBecomesItsJpeg)
 }
 
 // Names as long as the window's dialogs return (259 characters) work; the
-// folder's permission alone decides whether a target can be made in it. A
-// privileged user may write anywhere, so as root the refusal is tried as
-// nobody.
+// folder's permission alone decides whether a target can be made in it.
 TEST(FileFaults, AFolderWithoutWritePermissionRefusesTheTarget)
 {
     TempDir dir;
@@ -199,21 +221,31 @@ TEST(FileFaults, AFolderWithoutWritePermissionRefusesTheTarget)
     EXPECT_TRUE(Convert(source, longest).Exited(0));
     EXPECT_TRUE(fs::is_regular_file(longest));
 
-    std::vector<std::string> asUser;
-    if (::geteuid() == 0)
-        asUser = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
-    const auto command = [&](std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), asUser.begin(), asUser.end());
-        return arguments;
-    };
-    if (!RunProgramInChild(command({ConvertProgram, "--version"}), {0, 30}).Exited(0))
+    if (!UnprivilegedCanRunTheProgram())
         GTEST_SKIP() << "runs as root, and nobody cannot run " << ConvertProgram;
-    const std::vector<std::string> argv = command({ConvertProgram, source, refused});
+    const std::vector<std::string> argv = AsUnprivileged({ConvertProgram, source, refused});
     const auto before = Snapshot(dir.Path());
     const ChildOutcome run = RunProgramInChild(argv, {0, 30});
     EXPECT_TRUE(run.Exited(1)) << run.Describe();
-    EXPECT_EQ(run.output, CannotCreate(refused));
+    EXPECT_EQ(run.output, CannotCreate(refused, "Permission denied"));
     EXPECT_EQ(Snapshot(dir.Path()), before);
+}
+
+// A source the user may not read says so.
+TEST(FileFaults, ASourceTheUserMayNotReadSaysPermissionDenied)
+{
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
+    const std::string source = dir.Write("secret.bmp", Bmp24(8, 8, Pixel));
+    ASSERT_EQ(::chmod(source.c_str(), 0200), 0);
+    const std::string target = dir.File("secret.jpg");
+
+    if (!UnprivilegedCanRunTheProgram())
+        GTEST_SKIP() << "runs as root, and nobody cannot run " << ConvertProgram;
+    const ChildOutcome run = RunProgramInChild(AsUnprivileged({ConvertProgram, source, target}), {0, 30});
+    EXPECT_TRUE(run.Exited(1)) << run.Describe();
+    EXPECT_EQ(run.output, CannotOpen(source, "Permission denied"));
+    EXPECT_FALSE(fs::exists(target));
 }
 
 namespace {
@@ -282,6 +314,7 @@ TEST(FileFaults, AFullDiskKeepsTheOldTargetAndLeavesNothingBehind)
         if (child.Exited(77))
             GTEST_SKIP() << "needs to mount a small file system in a mount namespace of its own (root)";
         ASSERT_TRUE(child.Exited(0)) << child.Describe();
-        EXPECT_EQ(child.output, "EWriteError: Stream write error|kept|1|ruvelt-convert: Stream write error.\n|kept");
+        EXPECT_EQ(child.output, "EWriteError: Stream write error|kept|1|ruvelt-convert: Stream write error. (No space "
+                                "left on device)\n|kept");
     }
 }

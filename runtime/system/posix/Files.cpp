@@ -2,9 +2,10 @@
 
 #include "runtime/system/Files.h"
 
+#include "runtime/Exception.h"
+
 #include <cerrno>
 #include <cstring>
-#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,7 +24,7 @@ int Descriptor(NativeHandle handle)
 
 std::string LastSystemReason()
 {
-    return std::generic_category().message(errno);
+    return ErrnoText(errno);
 }
 
 bool CloseNative(NativeHandle handle)
@@ -31,18 +32,21 @@ bool CloseNative(NativeHandle handle)
     return ::close(Descriptor(handle)) == 0;
 }
 
-NativeHandle OpenForReading(const std::string& name, std::uint64_t& size)
+NativeHandle OpenForReading(const std::string& name, std::uint64_t& size, std::string& reason)
 {
     // O_NONBLOCK keeps a FIFO without a writer from hanging the open; such
     // files are refused right after.
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
+    if (fd < 0) {
+        reason = LastSystemReason();
         return NoHandle;
+    }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+    const bool stated = ::fstat(fd, &info) == 0;
+    if (!stated || !S_ISREG(info.st_mode)) {
+        reason = !stated ? LastSystemReason()
+                 : S_ISDIR(info.st_mode) ? ErrnoText(EISDIR) : std::string(NotRegularFile);
         ::close(fd);
-        errno = error;
         return NoHandle;
     }
     size = static_cast<std::uint64_t>(info.st_size);

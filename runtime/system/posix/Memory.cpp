@@ -43,10 +43,10 @@ void ReleaseMemory(void* memory, std::size_t size)
     ::munmap(memory, size);
 }
 
-bool ZeroPages(void* memory, std::size_t length)
+std::optional<std::string> ZeroPages(void* memory, std::size_t length)
 {
     ::madvise(memory, length, MADV_DONTNEED);
-    return true;
+    return std::nullopt;
 }
 
 } // namespace ruvelt::system

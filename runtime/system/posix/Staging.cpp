@@ -9,6 +9,7 @@
 
 #include "runtime/system/Staging.h"
 
+#include "runtime/Exception.h"
 #include "runtime/system/Handle.h"
 
 #include <algorithm>
@@ -50,7 +51,7 @@ void SetModificationTime(int fd, const std::optional<std::timespec>& time)
 void SyncDescriptor(int fd)
 {
     if (::fsync(fd) != 0)
-        ThrowWriteError();
+        Raise(Failure::StreamWrite, ErrnoText(errno));
 }
 
 // One sync of the whole file system that holds fd, where its sync writes
@@ -249,11 +250,11 @@ public:
     void Publish() override
     {
         if (unnamed_ && !NameUnnamed())
-            ThrowCannotCreate(fileName_);
+            Raise(Failure::CannotCreateFile, {fileName_}, ErrnoText(errno));
         if (temporaryName_.empty())
             return;
         if (::rename(temporaryName_.c_str(), path_.c_str()) != 0)
-            ThrowCannotCreate(fileName_);
+            Raise(Failure::CannotCreateFile, {fileName_}, ErrnoText(errno));
         temporaryName_.clear();
     }
 
@@ -290,13 +291,13 @@ void WriteIntoDeviceOrFifo(const std::string& fileName, std::span<const std::uin
 {
     Handle file(::open(fileName.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!file.Valid())
-        ThrowCannotCreate(fileName);
+        Raise(Failure::CannotCreateFile, {fileName}, ErrnoText(errno));
     const int flags = ::fcntl(Fd(file), F_GETFL);
     if (flags < 0 || ::fcntl(Fd(file), F_SETFL, flags & ~O_NONBLOCK) < 0)
-        ThrowCannotCreate(fileName);
+        Raise(Failure::CannotCreateFile, {fileName}, ErrnoText(errno));
     WriteAll(Fd(file), data);
     if (!file.Close())
-        ThrowWriteError();
+        Raise(Failure::StreamWrite, ErrnoText(errno));
 }
 
 // The name to replace: a symbolic link is followed, so that the file it
@@ -331,17 +332,18 @@ void ReserveInPlace(int fd, off_t oldSize, std::span<const std::uint8_t> data)
     const auto length = static_cast<off_t>(data.size());
     if (length == 0 || ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length) == 0)
         return;
-    if (errno != EOPNOTSUPP && errno != ENOSYS) {
+    if (const int error = errno; error != EOPNOTSUPP && error != ENOSYS) {
         TakeBack(fd, oldSize);
-        ThrowWriteError();
+        Raise(Failure::StreamWrite, ErrnoText(error));
     }
     for (off_t at = oldSize; at < length;) {
         const ssize_t written = ::pwrite(fd, data.data() + at, static_cast<std::size_t>(length - at), at);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
+            const std::string reason = written < 0 ? ErrnoText(errno) : std::string(WroteNothing);
             TakeBack(fd, oldSize);
-            ThrowWriteError();
+            Raise(Failure::StreamWrite, reason);
         }
         at += written;
     }
@@ -353,11 +355,11 @@ std::unique_ptr<StagedTarget> WriteInPlace(const std::string& fileName, const st
 {
     Handle file(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
     if (!file.Valid())
-        ThrowCannotCreate(fileName);
+        Raise(Failure::CannotCreateFile, {fileName}, ErrnoText(errno));
     ReserveInPlace(Fd(file), old.st_size, data);
     WriteAll(Fd(file), data);
     if (::ftruncate(Fd(file), static_cast<off_t>(data.size())) != 0)
-        ThrowWriteError();
+        Raise(Failure::StreamWrite, ErrnoText(errno));
     SetModificationTime(Fd(file), modificationTime);
     return std::make_unique<InPlaceFile>(std::move(file), static_cast<std::uint64_t>(old.st_dev));
 }
@@ -379,10 +381,10 @@ std::unique_ptr<StagedTarget> StageOnSystem(const std::string& fileName, std::sp
     if (::stat(path.c_str(), &info) == 0)
         existing = info;
     else if (errno != ENOENT)
-        ThrowCannotCreate(fileName);
+        Raise(Failure::CannotCreateFile, {fileName}, ErrnoText(errno));
 
     if (existing && S_ISDIR(existing->st_mode))
-        ThrowCannotCreate(fileName);
+        Raise(Failure::CannotCreateFile, {fileName}, ErrnoText(EISDIR));
     if (existing && !S_ISREG(existing->st_mode)) {
         WriteIntoDeviceOrFifo(fileName, data);
         return WrittenDevice();
@@ -390,7 +392,7 @@ std::unique_ptr<StagedTarget> StageOnSystem(const std::string& fileName, std::sp
     // A read-only file cannot be replaced, not even by a privileged user, and
     // neither can a file we may not write.
     if (existing && ((existing->st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0))
-        ThrowCannotCreate(fileName);
+        Raise(Failure::CannotCreateFile, {fileName}, ErrnoText(EACCES));
     // A rename would leave the other links with the old contents.
     if (existing && existing->st_nlink > 1)
         return WriteInPlace(fileName, path, *existing, data, modificationTime);
@@ -400,11 +402,11 @@ std::unique_ptr<StagedTarget> StageOnSystem(const std::string& fileName, std::sp
     if (!file.Valid()) {
         if (existing && FolderRefuses(errno))
             return WriteInPlace(fileName, path, *existing, data, modificationTime);
-        ThrowCannotCreate(fileName);
+        Raise(Failure::CannotCreateFile, {fileName}, ErrnoText(errno));
     }
     struct stat created {};
     if (::fstat(Fd(file), &created) != 0)
-        ThrowCannotCreate(fileName);
+        Raise(Failure::CannotCreateFile, {fileName}, ErrnoText(errno));
     auto staged = std::make_unique<NewFile>(fileName, path, existing.has_value(), std::move(file),
                                             std::move(temporaryName), static_cast<std::uint64_t>(created.st_dev));
     if (existing && !TakeOverAttributes(*existing, path, staged->File())) {
@@ -425,11 +427,11 @@ void SyncFolder(const std::string& folder)
     if (!handle.Valid()) {
         if (errno == EACCES)
             return;
-        ThrowWriteError();
+        Raise(Failure::StreamWrite, ErrnoText(errno));
     }
     // Some file systems have nothing to sync for a folder.
     if (::fsync(Fd(handle)) != 0 && errno != EINVAL && errno != EROFS)
-        ThrowWriteError();
+        Raise(Failure::StreamWrite, ErrnoText(errno));
 }
 
 } // namespace ruvelt::system

@@ -12,6 +12,7 @@
 #include <bit>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <io.h>
@@ -97,16 +98,26 @@ bool WriteToConsole(HANDLE console, std::string_view text)
     }
 }
 
+// The C runtime keeps the system's code of a failed call in _doserrno (0
+// when the fault was its own, a descriptor it does not have); it is handed
+// on where LastSystemReason reads it.
+std::ptrdiff_t Reported(int result)
+{
+    if (result < 0)
+        ::SetLastError(_doserrno != 0 ? static_cast<DWORD>(_doserrno) : ERROR_INVALID_HANDLE);
+    return result;
+}
+
 } // namespace
 
 std::ptrdiff_t ReadStandardInputSome(void* buffer, std::size_t count)
 {
-    return ::_read(0, buffer, static_cast<unsigned>(std::min(count, Chunk)));
+    return Reported(::_read(0, buffer, static_cast<unsigned>(std::min(count, Chunk))));
 }
 
 std::ptrdiff_t WriteStandardOutputSome(const void* data, std::size_t count)
 {
-    return ::_write(1, data, static_cast<unsigned>(std::min(count, Chunk)));
+    return Reported(::_write(1, data, static_cast<unsigned>(std::min(count, Chunk))));
 }
 
 bool StandardErrorIsInteractive()

@@ -2,10 +2,10 @@
 
 #include "runtime/system/Files.h"
 
+#include "runtime/system/windows/ErrorText.h"
 #include "runtime/system/windows/SystemNames.h"
 
 #include <algorithm>
-#include <system_error>
 
 #include <windows.h>
 
@@ -36,10 +36,7 @@ constexpr std::size_t Chunk = std::size_t{1} << 30;
 
 std::string LastSystemReason()
 {
-    std::string reason = std::system_category().message(static_cast<int>(::GetLastError()));
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.'))
-        reason.pop_back();
-    return reason;
+    return LastErrorText();
 }
 
 bool CloseNative(NativeHandle handle)
@@ -47,19 +44,25 @@ bool CloseNative(NativeHandle handle)
     return ::CloseHandle(AsHandle(handle)) != 0;
 }
 
-NativeHandle OpenForReading(const std::string& name, std::uint64_t& size)
+NativeHandle OpenForReading(const std::string& name, std::uint64_t& size, std::string& reason)
 {
     const auto wideName = SystemName(name);
-    if (!wideName)
+    if (!wideName) {
+        reason = WindowsErrorText(ERROR_NO_UNICODE_TRANSLATION);
         return NoHandle;
+    }
     // Others may read the file while we do, but nobody may write it; a file
     // someone holds open for writing does not open.
     const HANDLE file = ::CreateFileW(wideName->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    if (file == INVALID_HANDLE_VALUE) {
+        reason = LastErrorText();
         return NoHandle;
+    }
     LARGE_INTEGER length{};
-    if (!IsRegularFile(file) || !::GetFileSizeEx(file, &length)) {
+    const bool regular = IsRegularFile(file);
+    if (!regular || !::GetFileSizeEx(file, &length)) {
+        reason = regular ? LastErrorText() : std::string(NotRegularFile);
         ::CloseHandle(file);
         return NoHandle;
     }

@@ -2,6 +2,8 @@
 
 #include "runtime/system/Memory.h"
 
+#include "runtime/system/windows/ErrorText.h"
+
 #include <windows.h>
 
 namespace ruvelt::system {
@@ -41,9 +43,11 @@ void ReleaseMemory(void* memory, std::size_t)
 
 // Decommitted pages come back zero-filled when committed again. Between the
 // two another thread may take the commit charge they gave back.
-bool ZeroPages(void* memory, std::size_t length)
+std::optional<std::string> ZeroPages(void* memory, std::size_t length)
 {
-    return !::VirtualFree(memory, length, MEM_DECOMMIT) || ::VirtualAlloc(memory, length, MEM_COMMIT, PAGE_READWRITE);
+    if (::VirtualFree(memory, length, MEM_DECOMMIT) && !::VirtualAlloc(memory, length, MEM_COMMIT, PAGE_READWRITE))
+        return LastErrorText();
+    return std::nullopt;
 }
 
 } // namespace ruvelt::system

@@ -15,7 +15,9 @@
 
 #include "runtime/system/Staging.h"
 
+#include "runtime/Exception.h"
 #include "runtime/system/Handle.h"
+#include "runtime/system/windows/ErrorText.h"
 #include "runtime/system/windows/FileTime.h"
 #include "runtime/system/windows/SystemNames.h"
 
@@ -90,14 +92,14 @@ Existing Inspect(const std::string& fileName, const std::wstring& name)
             return existing;
         // A device name such as NUL has no attributes on some systems.
         if (error != ERROR_INVALID_PARAMETER && error != ERROR_INVALID_FUNCTION && error != ERROR_ACCESS_DENIED)
-            ThrowCannotCreate(fileName);
+            Raise(Failure::CannotCreateFile, {fileName}, WindowsErrorText(error));
     } else if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
-        ThrowCannotCreate(fileName);
+        Raise(Failure::CannotCreateFile, {fileName}, WindowsErrorText(ERROR_ACCESS_DENIED));
     }
     const Handle file = Take(::CreateFileW(name.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, nullptr,
                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid())
-        ThrowCannotCreate(fileName);
+        Raise(Failure::CannotCreateFile, {fileName}, LastErrorText());
     if (::GetFileType(Raw(file)) != FILE_TYPE_DISK) {
         existing.kind = Existing::Kind::Device;
         return existing;
@@ -133,10 +135,10 @@ void WriteIntoDevice(const std::string& fileName, const std::wstring& name, std:
 {
     Handle file = Take(::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid())
-        ThrowCannotCreate(fileName);
+        Raise(Failure::CannotCreateFile, {fileName}, LastErrorText());
     WriteAll(file.Get(), data);
     if (!file.Close())
-        ThrowWriteError();
+        Raise(Failure::StreamWrite, LastErrorText());
 }
 
 // The new file, held open until it is synced, which takes the target's
@@ -166,7 +168,7 @@ public:
     void Sync() override
     {
         if (!::FlushFileBuffers(Raw(file_)) || !file_.Close())
-            ThrowWriteError();
+            Raise(Failure::StreamWrite, LastErrorText());
     }
 
     void Publish() override
@@ -176,7 +178,7 @@ public:
         // Fails, among others, when another program has opened the target
         // since it was inspected.
         if (!::MoveFileExW(temporaryName_.c_str(), name_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            ThrowCannotCreate(fileName_);
+            Raise(Failure::CannotCreateFile, {fileName_}, LastErrorText());
         temporaryName_.clear();
     }
 
@@ -197,7 +199,7 @@ std::unique_ptr<StagedTarget> StageOnSystem(const std::string& fileName, std::sp
 {
     const auto name = SystemName(fileName);
     if (!name)
-        ThrowCannotCreate(fileName);
+        Raise(Failure::CannotCreateFile, {fileName}, WindowsErrorText(ERROR_NO_UNICODE_TRANSLATION));
     const Existing existing = Inspect(fileName, *name);
     if (existing.kind == Existing::Kind::Device) {
         WriteIntoDevice(fileName, *name, data);
@@ -206,12 +208,13 @@ std::unique_ptr<StagedTarget> StageOnSystem(const std::string& fileName, std::sp
     std::wstring temporaryName;
     Handle file = CreateTemporaryFile(fileName, temporaryName);
     if (!file.Valid())
-        ThrowCannotCreate(fileName);
+        Raise(Failure::CannotCreateFile, {fileName}, LastErrorText());
     BY_HANDLE_FILE_INFORMATION information{};
     if (!::GetFileInformationByHandle(Raw(file), &information)) {
+        const std::string reason = LastErrorText();
         file.Close();
         ::DeleteFileW(temporaryName.c_str());
-        ThrowCannotCreate(fileName);
+        Raise(Failure::CannotCreateFile, {fileName}, reason);
     }
     auto staged = std::make_unique<NewFile>(fileName, *name, std::move(temporaryName), std::move(file),
                                             information.dwVolumeSerialNumber);
