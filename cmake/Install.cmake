@@ -4,12 +4,12 @@
 include(GNUInstallDirs)
 
 # The day of the release that resources/VersionInfo.cmake names; the man
-# pages, the AppStream record and the Debian changelog carry it.
+# pages and the AppStream record carry it, as debian/changelog's first entry
+# does.
 set(RUVELT_RELEASE_DATE "2026-12-16")
 
-# Installing and packaging take what the build made and build nothing
-# themselves: a package made while tests run must not relink programs that
-# the tests are running.
+# Installing takes what the build made and builds nothing itself: the
+# install test installs while other tests run the programs it would relink.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

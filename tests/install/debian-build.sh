@@ -20,8 +20,7 @@ for tool in dpkg-buildpackage dh; do
   fi
 done
 
-# The sources as a tar stream with fixed times and owners: its checksum
-# names the contents, and it is the copy the build starts from.
+# The files to copy, NUL-separated.
 source_files() {
   if git -C "$src" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     git -C "$src" ls-files -z --cached --others --exclude-standard |
@@ -36,12 +35,17 @@ source_files() {
        -o ! -type d -printf '%P\0')
   fi
 }
+# The sources as a tar stream. With --fixed, times and owners are left out:
+# its checksum names the contents. The copy keeps the times, as a clone
+# has them (a package holds no file older than its changelog's date).
 source_tar() {
-  source_files | (cd "$src" && tar -c --null -T - --sort=name --mtime=@0 --owner=0 --group=0 --numeric-owner)
+  local fixed=()
+  [ "${1:-}" = --fixed ] && fixed=(--mtime=@0 --owner=0 --group=0 --numeric-owner)
+  source_files | (cd "$src" && tar -c --null -T - --sort=name "${fixed[@]}")
 }
 
 mkdir -p "$out"
-key=$(source_tar | sha256sum | cut -d' ' -f1)
+key=$(source_tar --fixed | sha256sum | cut -d' ' -f1)
 version=$(sed -n '1s/^[^ ]* (\([^)]*\)).*/\1/p' "$src/debian/changelog")
 version=${version#*:}
 arch=$(dpkg --print-architecture)

@@ -50,11 +50,12 @@ graphics='^(libqt|qt6-|libxcb|libx11|libgl|libegl|libwayland|libfontconfig|libfr
 # apt-get --simulate against an empty list of installed packages: every
 # package it names is one the .deb needs, directly or not.
 pulled() {
-  local status
-  status=$(mktemp)
-  "${apt[@]}" --simulate --no-install-recommends -o Dir::State::status="$status" install "$@" 2>&1 \
-    | awk '$1 == "Inst" { print $2 }' | sort
-  rm -f "$status"
+  local status log
+  status=$(mktemp) log=$(mktemp)
+  "${apt[@]}" --simulate --no-install-recommends -o Dir::State::status="$status" install "$@" >"$log" 2>&1 \
+    || cat "$log" >&2
+  awk '$1 == "Inst" { print $2 }' "$log" | sort
+  rm -f "$status" "$log"
 }
 if [ -z "$(apt-cache policy libc6 | sed -n 's/^ *Candidate: *//p' | grep -v '(none)')" ]; then
   skipped+=("what the packages pull was not worked out: apt has no package lists (apt-get update)")

@@ -48,7 +48,7 @@ ruvelt-convert|Architecture|$arch
 ruvelt-convert|Maintainer|$company <ruvelt@example.org>
 ruvelt-convert|Section|graphics
 TABLE
-synopsis=$(dpkg-deb -f "$(deb ruvelt)" Description | head -1)
+synopsis=$(dpkg-deb -f "$(deb ruvelt)" Description | sed -n 1p)
 [ "$synopsis" = "$description" ] || fail "ruvelt: description '$synopsis', the version record's is '$description'"
 
 # --- dependencies: the packages of the libraries each program loads, ----------
@@ -62,7 +62,7 @@ depends_of() {
 library_package() {
   local path=$1 owner
   for candidate in "$path" "${path#/usr}" "/usr$path" "$(readlink -f "$path")"; do
-    owner=$(dpkg -S "$candidate" 2>/dev/null | head -1) && { echo "${owner%%:*}"; return; }
+    owner=$(dpkg -S "$candidate" 2>/dev/null | sed -n 1p) && [ -n "$owner" ] && { echo "${owner%%:*}"; return; }
   done
   echo "unowned:$path"
 }
@@ -85,15 +85,18 @@ for package in ruvelt-convert ruvelt; do
     echo "$difference" >&2
   fi
 done
+# Captured whole, so that no grep that stops early cuts a pipe short.
+converter_depends=$(depends_of ruvelt-convert)
+window_depends=$(depends_of ruvelt)
 qt_or_x='^(libqt|qt6|libx|libgl|libegl|libwayland|libfontconfig|libfreetype|fonts-)'
-if bad=$(depends_of ruvelt-convert | grep -E "$qt_or_x"); then
+if bad=$(grep -E "$qt_or_x" <<<"$converter_depends"); then
   fail "ruvelt-convert depends on a graphics package: $bad"
 fi
 if bad=$(readelf -d "$root/ruvelt-convert/usr/bin/ruvelt-convert" | grep -iE 'NEEDED.*\[lib(Qt|xcb|X11|GL|EGL|wayland)'); then
   fail "ruvelt-convert links a graphics library: $bad"
 fi
-depends_of ruvelt | grep -qx libqt6widgets6 || fail "ruvelt does not depend on Qt 6 Widgets"
-if depends_of ruvelt | grep -qx ruvelt-convert; then
+grep -qx libqt6widgets6 <<<"$window_depends" || fail "ruvelt does not depend on Qt 6 Widgets"
+if grep -qx ruvelt-convert <<<"$window_depends"; then
   fail "ruvelt depends on ruvelt-convert, which it needs nothing of"
 fi
 
@@ -105,6 +108,7 @@ expected_files() {
   echo "usr/share/doc/$package/README.md.gz"
   echo "usr/bin/$package"
   echo "usr/share/man/man1/$package.1.gz"
+  echo "usr/share/lintian/overrides/$package"
   if [ "$package" = ruvelt-convert ]; then
     # Shell completion, where the install rules put one.
     for data in usr/share/bash-completion/completions/ruvelt-convert usr/share/zsh/vendor-completions/_ruvelt-convert; do
@@ -139,8 +143,9 @@ for package in ruvelt-convert ruvelt; do
 done
 for package in ruvelt-convert ruvelt; do
   page=$root/$package/usr/share/man/man1/$package.1.gz
-  gzip -dc "$page" 2>/dev/null | head -1 | grep -q "$version" || fail "$package: man page does not name version $version"
-  head=$(gzip -dc "$root/$package/usr/share/doc/$package/changelog.Debian.gz" | head -1)
+  title=$(gzip -dc "$page" | sed -n 1p)
+  [[ $title == *"$version"* ]] || fail "$package: man page does not name version $version: $title"
+  head=$(gzip -dc "$root/$package/usr/share/doc/$package/changelog.Debian.gz" | sed -n 1p)
   [[ $head == "ruvelt ($deb_version) "* ]] || fail "$package: changelog.Debian.gz begins '$head'"
 done
 
@@ -152,7 +157,8 @@ for package in ruvelt-convert ruvelt; do
   id=$(build_id "$binary")
   [ "$(dpkg-deb -f "$(deb "$package-dbgsym")" Build-Ids)" = "$id" ] \
     || fail "$package-dbgsym does not hold the symbols of build $id"
-  dpkg-deb -c "$(deb "$package-dbgsym")" | grep -q "usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug" \
+  symbols=$(dpkg-deb -c "$(deb "$package-dbgsym")")
+  grep -q "usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug" <<<"$symbols" \
     || fail "$package-dbgsym lacks usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug"
 done
 
@@ -174,10 +180,18 @@ validate "AppStream metainfo" appstreamcli validate --no-net --no-color \
 # Every finding down to the pedantic ones is shown; errors and warnings
 # fail, and so does any missing hardening (informational tags).
 changes=$out/ruvelt_${deb_version}_${arch}.changes
-validate "lintian" lintian --fail-on error,warning --display-info --pedantic --tag-display-limit 0 "$changes"
 if command -v lintian >/dev/null; then
-  hardening=$(lintian --display-info --tag-display-limit 0 "$changes" 2>/dev/null | grep -E '^[EWI]: [^ ]+ hardening-' || true)
-  [ -z "$hardening" ] || fail "binaries lack hardening: $hardening"
+  echo "--- lintian"
+  status=0
+  findings=$(lintian --fail-on error,warning --display-info --pedantic --tag-display-limit 0 "$changes" 2>&1) \
+    || status=$?
+  [ -z "$findings" ] || echo "$findings"
+  [ "$status" -eq 0 ] || fail "lintian reports errors or warnings"
+  if hardening=$(grep -E '^[EWI]: [^ ]+ hardening-' <<<"$findings"); then
+    fail "binaries lack hardening: $hardening"
+  fi
+else
+  skipped+=("lintian (lintian is not installed)")
 fi
 
 if [ "$failures" -gt 0 ]; then
