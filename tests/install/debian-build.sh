@@ -36,8 +36,9 @@ source_files() {
   fi
 }
 # The sources as a tar stream. With --fixed, times and owners are left out:
-# its checksum names the contents. The copy keeps the times, as a clone
-# has them (a package holds no file older than its changelog's date).
+# its checksum names the contents. The copy keeps the files' times, as a
+# clone has them: debhelper brings newer ones back to the changelog's date,
+# and lintian refuses a package of files from 1970.
 source_tar() {
   local fixed=()
   [ "${1:-}" = --fixed ] && fixed=(--mtime=@0 --owner=0 --group=0 --numeric-owner)
@@ -69,5 +70,8 @@ if ! (cd "$out/ruvelt" &&
   exit 1
 fi
 [ -f "$changes" ] || { echo "FAIL: the build made no $(basename "$changes")" >&2; exit 1; }
+# The compiled objects go; the staged install (debian/tmp) stays for the
+# tests to compare the packages with.
+rm -rf "$out"/ruvelt/obj-*
 echo "$key" >"$out/sources.sha256"
 echo "packages made in $(($(date +%s) - started)) s: $changes"
