@@ -44,7 +44,7 @@ skipped=()
 arch=$(dpkg --print-architecture)
 deb() { echo "$out/${1}_${version}-1_${arch}.deb"; }
 apt=(apt-get -q -o DPkg::Lock::Timeout=900 -o APT::Sandbox::User=root)
-graphics='^(libqt|qt6-|libxcb|libx11|libgl|libegl|libwayland|libfontconfig|libfreetype|fonts-)'
+graphics='^(libqt|qt6-|libxcb|libx11|libgl1|libglx|libegl|libwayland|libfontconfig|libfreetype|fonts-)'
 
 # --- what each package pulls onto an empty system ---------------------------
 # apt-get --simulate against an empty list of installed packages: every

@@ -88,7 +88,7 @@ done
 # Captured whole, so that no grep that stops early cuts a pipe short.
 converter_depends=$(depends_of ruvelt-convert)
 window_depends=$(depends_of ruvelt)
-qt_or_x='^(libqt|qt6|libx|libgl|libegl|libwayland|libfontconfig|libfreetype|fonts-)'
+qt_or_x='^(libqt|qt6|libxcb|libx11|libgl1|libglx|libegl|libwayland|libfontconfig|libfreetype|fonts-)'
 if bad=$(grep -E "$qt_or_x" <<<"$converter_depends"); then
   fail "ruvelt-convert depends on a graphics package: $bad"
 fi
