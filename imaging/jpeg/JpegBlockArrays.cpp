@@ -40,6 +40,12 @@ void JpegBlockArrays::Install(jpeg_compress_struct& cinfo)
     cinfo.client_data = this;
 }
 
+void JpegBlockArrays::Lend(jpeg_compress_struct& reader)
+{
+    reader.mem->access_virt_barray = Access;
+    reader.client_data = this;
+}
+
 JpegBlockArrays& JpegBlockArrays::Of(j_common_ptr cinfo)
 {
     return *static_cast<JpegBlockArrays*>(cinfo->client_data);
@@ -65,7 +71,8 @@ jvirt_barray_ptr JpegBlockArrays::Request(j_common_ptr cinfo, int poolId, boolea
     array.blocksPerRow = blocksPerRow;
     array.rows = rows;
     array.rowsPerAccess = maxAccess > 0 ? maxAccess : 1;
-    return reinterpret_cast<jvirt_barray_ptr>(&array);
+    self.handles_[self.count_ - 1] = reinterpret_cast<jvirt_barray_ptr>(&array);
+    return self.handles_[self.count_ - 1];
 }
 
 void JpegBlockArrays::Realize(j_common_ptr cinfo)

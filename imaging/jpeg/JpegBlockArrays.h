@@ -29,6 +29,16 @@ public:
     // when the mapping cannot be had, libjpeg fails with JERR_OUT_OF_MEMORY.
     void Install(jpeg_compress_struct& cinfo);
 
+    // The arrays' handles in component order, as jpeg_write_coefficients
+    // takes them; valid once the encoding has asked for its arrays.
+    jvirt_barray_ptr* Handles() { return handles_; }
+
+    // Lets reader, another compression of the same picture, read the arrays
+    // through its own memory manager, once they are filled: any number of
+    // readers at once, on any threads, none writing. Call after
+    // jpeg_create_compress on reader; uses reader.client_data.
+    void Lend(jpeg_compress_struct& reader);
+
 private:
     struct Array {
         JDIMENSION blocksPerRow = 0;
@@ -53,6 +63,7 @@ private:
     decltype(jpeg_memory_mgr::access_virt_barray) access_ = nullptr;
 
     Array arrays_[MAX_COMPONENTS];
+    jvirt_barray_ptr handles_[MAX_COMPONENTS] = {};
     int count_ = 0;
     void* mapping_ = nullptr;
     std::size_t mappingSize_ = 0;
