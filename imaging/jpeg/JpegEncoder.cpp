@@ -6,6 +6,7 @@
 #include "imaging/jpeg/JpegDestination.h"
 #include "imaging/jpeg/JpegErrors.h"
 #include "imaging/jpeg/JpegScans.h"
+#include "imaging/jpeg/JpegStripes.h"
 #include "runtime/Exception.h"
 #include "runtime/System.h"
 
@@ -54,9 +55,10 @@ struct Job {
     Compression& compression;
     const JpegFrame& frame;
     JpegRowSource& rows;
-    // When set, the compression writes only the script's first scan and
-    // the whole script is kept here, for the other scans to be encoded on
-    // their own (JpegScans.h).
+    // When set, the compression is there for the pass from pixels to
+    // coefficients: the whole script is kept here, for the scans to be
+    // encoded on their own (JpegScans.h), and the compression is given its
+    // first scan only, which needs no more than that pass.
     JpegScript* script;
 };
 
@@ -79,18 +81,7 @@ void Start(Job& job)
 
 void WriteRows(Job& job)
 {
-    jpeg_compress_struct& cinfo = job.compression.cinfo;
-    // One row group of 4:2:0 a call; libjpeg has taken them all when it returns.
-    constexpr int RowsPerCall = 16;
-    const std::uint8_t* rows[RowsPerCall];
-    while (cinfo.next_scanline < cinfo.image_height) {
-        const auto y = static_cast<int>(cinfo.next_scanline);
-        const int wanted = std::min(RowsPerCall, static_cast<int>(cinfo.image_height) - y);
-        const int given = job.rows.Rows(y, wanted, rows);
-        // libjpeg only reads its input rows; its interface just lacks the const.
-        jpeg_write_scanlines(&cinfo, const_cast<JSAMPARRAY>(rows), static_cast<JDIMENSION>(given));
-        job.rows.Taken(static_cast<int>(cinfo.next_scanline));
-    }
+    WriteScanlines(job.compression.cinfo, job.rows, 0);
 }
 
 void Finish(Job& job)
@@ -119,9 +110,9 @@ std::vector<std::uint8_t> EncodeOnOneThread(const JpegFrame& frame, JpegRowSourc
     return std::move(compression.destination.data);
 }
 
-// The pass from pixels to coefficients on this thread, as on one thread,
-// writing the first scan; then every scan on a compression of its own,
-// side by side. The coefficients go before the streams are joined.
+// The pass from pixels to coefficients in stripes side by side, then every
+// scan by a compression of its own, side by side. The coefficients go
+// before the scans' streams are joined.
 std::vector<std::uint8_t> EncodeScansSideBySide(const JpegFrame& frame, JpegRowSource& rows, unsigned workers)
 {
     std::vector<std::vector<std::uint8_t>> streams;
@@ -130,15 +121,11 @@ std::vector<std::uint8_t> EncodeScansSideBySide(const JpegFrame& frame, JpegRowS
         JpegScript script;
         Job job{compression, frame, rows, &script};
         RunGuarded(compression.errors, [&job] { Start(job); });
-        RunGuarded(compression.errors, [&job] { WriteRows(job); });
+        if (!FillCoefficientsInStripes(compression.coefficients, frame, rows, workers))
+            RunGuarded(compression.errors, [&job] { WriteRows(job); });
         streams.resize(script.size());
         RunSideBySide(LongestScansFirst(compression.cinfo, script), workers, [&](std::size_t scan) {
-            if (scan == 0) {
-                RunGuarded(compression.errors, [&job] { Finish(job); });
-                streams[0] = std::move(compression.destination.data);
-            } else {
-                streams[scan] = EncodeOneScan(frame, script, scan, compression.coefficients);
-            }
+            streams[scan] = EncodeOneScan(frame, script, scan, compression.coefficients);
         });
     }
     return JoinScans(streams);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace ruvelt {
@@ -26,6 +27,11 @@ public:
     virtual int Rows(int y, int count, const std::uint8_t** rows);
     // libjpeg has taken every row above row y and keeps no pointer into them.
     virtual void Taken(int /*y*/) {}
+    // Another source of the same rows, for another thread, that may be
+    // asked for any rows in any order while this one is; Taken is then told
+    // to this source alone. nullptr (the default) when the rows can only be
+    // read in order, on one thread.
+    virtual std::unique_ptr<JpegRowSource> ForAnotherThread() const { return nullptr; }
 };
 
 // The picture as a progressive JFIF stream, made in memory by libjpeg with

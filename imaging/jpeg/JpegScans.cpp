@@ -119,7 +119,9 @@ std::vector<std::size_t> LongestScansFirst(const jpeg_compress_struct& cinfo, co
             const jpeg_component_info& component = cinfo.comp_info[scan.component_index[i]];
             blocks += double(component.width_in_blocks) * component.height_in_blocks;
         }
-        work.push_back(blocks * (scan.Se - scan.Ss + 1) * (scan.Ah > 0 ? 2 : 1));
+        const int band = scan.Se - scan.Ss + 1;
+        const double perBlock = scan.Ss == 0 ? 100 : scan.Ah > 0 ? 1400 : 700 + 5 * band;
+        work.push_back(blocks * perBlock);
     }
     std::vector<std::size_t> order(script.size());
     for (std::size_t i = 0; i < order.size(); ++i)

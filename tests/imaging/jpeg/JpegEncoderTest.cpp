@@ -414,6 +414,10 @@ TEST(JpegEncoder, ABitmapGivenBackRowByRowGivesTheBytesOfOneKept)
         };
         const TBitmap kept = load();
         ASSERT_GE(kept.Stride() * static_cast<std::size_t>(height), std::size_t{6} << 20) << c.what;
-        EXPECT_EQ(EncodeProgressiveJpeg(load(), 90), EncodeProgressiveJpeg(kept, 90)) << c.what;
+        const Bytes expected = EncodeProgressiveJpeg(kept, 90);
+        // Several workers read stripes out of order, and rows go back only
+        // once every stripe above them is done.
+        for (unsigned workers : {1u, 4u})
+            EXPECT_EQ(EncodeProgressiveJpeg(load(), 90, workers), expected) << c.what << ", " << workers << " workers";
     }
 }
