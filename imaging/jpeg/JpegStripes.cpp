@@ -7,6 +7,7 @@
 #include "imaging/jpeg/JpegScans.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -17,10 +18,11 @@ namespace {
 
 // Rows of pixels in one row of MCUs, at 4:2:0.
 constexpr int McuRows = 16;
-// Rows of MCUs in one stripe: enough that starting a compression is nothing
-// beside the stripe's work, few enough that the rows the stripes in hand
-// keep from going back (Taken) stay a small part of the picture.
-constexpr int StripeMcuRows = 8;
+// Rows of MCUs in one stripe: enough that starting a compression is little
+// beside the stripe's work (under 1 % of it at 3840 pixels across), few
+// enough that the rows held back from going back (Taken) stay a small part
+// of the picture.
+constexpr int StripeMcuRows = 2;
 
 // libjpeg's state of one stripe's compression, destroyed on every path.
 struct StripeCompression {
@@ -62,10 +64,22 @@ void WriteStripe(StripeJob& job)
 }
 
 // Which stripes are done, and the rows above the first one that is not,
-// which go back to the source.
+// which go back to the source. Rows go back from the top only, so a stripe
+// done far below one still in hand would hold its rows and its coefficients
+// at once: a stripe starts only within a window of stripes from the first
+// one not done, which bounds what is held back to the window's rows.
 class TakenRows {
 public:
-    TakenRows(JpegRowSource& rows, std::size_t stripes, int height) : rows_(rows), done_(stripes), height_(height) {}
+    TakenRows(JpegRowSource& rows, std::size_t stripes, std::size_t window, int height)
+        : rows_(rows), done_(stripes), window_(window), height_(height)
+    {
+    }
+
+    void WaitForRoom(std::size_t stripe)
+    {
+        std::unique_lock lock(mutex_);
+        room_.wait(lock, [&] { return stripe < taken_ + window_ || failed_; });
+    }
 
     void Done(std::size_t stripe)
     {
@@ -74,17 +88,45 @@ public:
         const std::size_t before = taken_;
         while (taken_ < done_.size() && done_[taken_])
             ++taken_;
-        if (taken_ > before)
+        if (taken_ > before) {
             rows_.Taken(std::min(height_, static_cast<int>(taken_) * StripeMcuRows * McuRows));
+            room_.notify_all();
+        }
+    }
+
+    // A stripe failed: the first not done stays so, and no one waits for it.
+    void Failed()
+    {
+        std::lock_guard lock(mutex_);
+        failed_ = true;
+        room_.notify_all();
     }
 
 private:
     JpegRowSource& rows_;
     std::mutex mutex_;
+    std::condition_variable room_;
     std::vector<bool> done_;
     std::size_t taken_ = 0;
+    std::size_t window_;
+    bool failed_ = false;
     int height_;
 };
+
+void WriteStripeOf(TakenRows& taken, JpegBlockArrays& coefficients, const JpegFrame& frame, JpegRowSource& rows,
+                   std::size_t stripe)
+{
+    constexpr int StripeRows = StripeMcuRows * McuRows;
+    taken.WaitForRoom(stripe);
+    const int firstRow = static_cast<int>(stripe) * StripeRows;
+    JpegFrame part = frame;
+    part.height = std::min(StripeRows, frame.height - firstRow);
+    const std::unique_ptr<JpegRowSource> own = rows.ForAnotherThread();
+    StripeCompression compression;
+    StripeJob job{compression, coefficients, part, firstRow, *own};
+    RunGuarded(compression.errors, [&job] { WriteStripe(job); });
+    taken.Done(stripe);
+}
 
 } // namespace
 
@@ -98,16 +140,16 @@ bool FillCoefficientsInStripes(JpegBlockArrays& coefficients, const JpegFrame& f
     std::vector<std::size_t> order(stripes);
     for (std::size_t i = 0; i < stripes; ++i)
         order[i] = i;
-    TakenRows taken(rows, stripes, frame.height);
+    // Each worker one stripe in hand, and two done ahead of the first: a
+    // third of a megabyte each at 3840 pixels across.
+    TakenRows taken(rows, stripes, std::size_t{workers} + 2, frame.height);
     RunSideBySide(order, workers, [&](std::size_t stripe) {
-        const int firstRow = static_cast<int>(stripe) * StripeRows;
-        JpegFrame part = frame;
-        part.height = std::min(StripeRows, frame.height - firstRow);
-        const std::unique_ptr<JpegRowSource> own = rows.ForAnotherThread();
-        StripeCompression compression;
-        StripeJob job{compression, coefficients, part, firstRow, *own};
-        RunGuarded(compression.errors, [&job] { WriteStripe(job); });
-        taken.Done(stripe);
+        try {
+            WriteStripeOf(taken, coefficients, frame, rows, stripe);
+        } catch (...) {
+            taken.Failed();
+            throw;
+        }
     });
     return true;
 }
