@@ -120,7 +120,7 @@ std::vector<std::size_t> LongestScansFirst(const jpeg_compress_struct& cinfo, co
             blocks += double(component.width_in_blocks) * component.height_in_blocks;
         }
         const int band = scan.Se - scan.Ss + 1;
-        const double perBlock = scan.Ss == 0 ? 100 : scan.Ah > 0 ? 1400 : 700 + 5 * band;
+        const double perBlock = scan.Ss == 0 ? (scan.Ah > 0 ? 100 : 250) : scan.Ah > 0 ? 1400 : 700 + 5 * band;
         work.push_back(blocks * perBlock);
     }
     std::vector<std::size_t> order(script.size());

@@ -47,9 +47,9 @@ std::vector<std::uint8_t> EncodeOneScan(const JpegFrame& frame, const JpegScript
                                         JpegBlockArrays& coefficients);
 
 // The order to start the scans in, the longest first, from the work per
-// block measured on photographs: a DC scan about 100 instructions, a first
-// AC scan 700 and 5 more for each coefficient of its band, a refinement
-// scan 1,400.
+// block measured on photographs: a first DC scan about 250 instructions, a
+// DC refinement 100, a first AC scan 700 and 5 more for each coefficient of
+// its band, an AC refinement 1,400.
 std::vector<std::size_t> LongestScansFirst(const jpeg_compress_struct& cinfo, const JpegScript& script);
 
 // Runs task(i) for every i of order, in that order, on up to workers
