@@ -27,10 +27,12 @@ public:
     virtual int Rows(int y, int count, const std::uint8_t** rows);
     // libjpeg has taken every row above row y and keeps no pointer into them.
     virtual void Taken(int /*y*/) {}
-    // Another source of the same rows, for another thread, that may be
-    // asked for any rows in any order while this one is; Taken is then told
-    // to this source alone. nullptr (the default) when the rows can only be
-    // read in order, on one thread.
+    // Another source of the same rows, for another thread: several of them
+    // may be asked for rows at once, each for its own stripe of rows, top
+    // row first, while this source is asked for none. Theirs gives nothing
+    // back (its Taken does nothing); this source is still told, top rows
+    // first, which rows have been taken. nullptr (the default) when the rows
+    // can only be read in order, on one thread.
     virtual std::unique_ptr<JpegRowSource> ForAnotherThread() const { return nullptr; }
 };
 
