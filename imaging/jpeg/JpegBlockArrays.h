@@ -8,6 +8,9 @@
 // page fault when the first pass fills them: for a large picture a good part
 // of the whole encoding. Here they sit in one mapping on huge pages
 // (runtime/LargeMemory.h) instead; libjpeg sees the same rows either way.
+// The same arrays can be filled by compressions of stripes of the picture
+// and read by compressions of its single scans, on other threads
+// (JpegStripes.h, JpegScans.h).
 
 #include <cstddef>
 #include <cstdio>
