@@ -126,7 +126,9 @@ std::vector<std::size_t> LongestScansFirst(const jpeg_compress_struct& cinfo, co
     std::vector<std::size_t> order(script.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&work](std::size_t a, std::size_t b) { return work[a] > work[b]; });
+    // Equal work in script order.
+    std::sort(order.begin(), order.end(),
+              [&work](std::size_t a, std::size_t b) { return work[a] > work[b] || (work[a] == work[b] && a < b); });
     return order;
 }
 
