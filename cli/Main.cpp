@@ -16,13 +16,15 @@ namespace {
 
 // "-" as the source reads the bitmap from standard input, "-" as the target
 // writes the JPEG stream to standard output; the bytes are those of files.
+// One picture alone has every processor the program may use.
 std::vector<std::uint8_t> Encode(const std::string& source, const std::string& qualityText)
 {
+    const unsigned workers = ProcessorsAvailable();
     if (source != StandardStream)
-        return ruvelt::EncodeBitmapFile(source, qualityText);
+        return ruvelt::EncodeBitmapFile(source, qualityText, workers);
     const std::vector<std::uint8_t> bytes = ReadStandardInput();
     ruvelt::TMemoryStream stream(bytes);
-    return ruvelt::EncodeBitmapStream(stream, qualityText);
+    return ruvelt::EncodeBitmapStream(stream, qualityText, workers);
 }
 
 int ConvertOne(const Options& options)

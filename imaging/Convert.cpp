@@ -14,26 +14,27 @@ namespace {
 
 // The source picture lives only as long as the encoding needs it, and its
 // rows go back as the encoder takes them.
-std::vector<std::uint8_t> Encode(TBitmap&& source, std::string_view qualityText)
+std::vector<std::uint8_t> Encode(TBitmap&& source, std::string_view qualityText, unsigned workers)
 {
     const std::uint8_t quality = QualityByte(qualityText);
-    return EncodeProgressiveJpeg(std::move(source), quality);
+    return EncodeProgressiveJpeg(std::move(source), quality, workers);
 }
 
 } // namespace
 
-std::vector<std::uint8_t> EncodeBitmapFile(const std::string& sourceFileName, std::string_view qualityText)
+std::vector<std::uint8_t> EncodeBitmapFile(const std::string& sourceFileName, std::string_view qualityText,
+                                           unsigned workers)
 {
     TBitmap source;
     source.LoadFromFile(sourceFileName);
-    return Encode(std::move(source), qualityText);
+    return Encode(std::move(source), qualityText, workers);
 }
 
-std::vector<std::uint8_t> EncodeBitmapStream(TStream& stream, std::string_view qualityText)
+std::vector<std::uint8_t> EncodeBitmapStream(TStream& stream, std::string_view qualityText, unsigned workers)
 {
     TBitmap source;
     source.LoadFromStream(stream);
-    return Encode(std::move(source), qualityText);
+    return Encode(std::move(source), qualityText, workers);
 }
 
 void ConvertBitmapFile(const std::string& sourceFileName, std::string_view qualityText,

@@ -18,8 +18,10 @@ void ConvertBitmapFile(const std::string& sourceFileName, std::string_view quali
                        const std::string& targetFileName);
 
 // The conversion's steps before the target: the JPEG stream of a bitmap
-// file, or of a bitmap in a stream, with the same failures.
-std::vector<std::uint8_t> EncodeBitmapFile(const std::string& sourceFileName, std::string_view qualityText);
-std::vector<std::uint8_t> EncodeBitmapStream(TStream& source, std::string_view qualityText);
+// file, or of a bitmap in a stream, with the same failures; workers as the
+// encoder takes them (imaging/jpeg/JpegEncoder.h).
+std::vector<std::uint8_t> EncodeBitmapFile(const std::string& sourceFileName, std::string_view qualityText,
+                                           unsigned workers = 1);
+std::vector<std::uint8_t> EncodeBitmapStream(TStream& source, std::string_view qualityText, unsigned workers = 1);
 
 } // namespace ruvelt
