@@ -1,4 +1,4 @@
-#include "toolkit/Fonts.h"
+#include "toolkit/window/Fonts.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>

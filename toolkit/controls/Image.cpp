@@ -1,9 +1,9 @@
-#include "toolkit/Image.h"
+#include "toolkit/controls/Image.h"
 
 #include "imaging/Graphic.h"
-#include "toolkit/Application.h"
-#include "toolkit/FormLoader.h"
-#include "toolkit/QtCanvas.h"
+#include "toolkit/controls/Event.h"
+#include "toolkit/controls/QtCanvas.h"
+#include "toolkit/controls/ResourceFile.h"
 
 #include <QFile>
 #include <QPainter>
@@ -39,7 +39,7 @@ void TImage::paintEvent(QPaintEvent*)
     QPainter painter(this);
     TQtCanvas canvas(painter);
     const TRect dest = stretch_ ? TRect{0, 0, width(), height()} : TRect{0, 0, graphic->Width(), graphic->Height()};
-    Application->DispatchPaint([&] {
+    CurrentControlHost().DispatchPaint([&] {
         try {
             graphic->Draw(canvas, dest);
         } catch (...) {

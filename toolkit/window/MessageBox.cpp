@@ -1,7 +1,7 @@
-#include "toolkit/MessageBox.h"
+#include "toolkit/window/MessageBox.h"
 
-#include "toolkit/Application.h"
-#include "toolkit/Placement.h"
+#include "toolkit/controls/Event.h"
+#include "toolkit/window/Placement.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -31,7 +31,7 @@ void TMessageBox::Centre(QWidget& box)
 void ShowMessage(const QString& text)
 {
     const QPointer<QWidget> previous = QApplication::activeWindow();
-    TMessageBox box(QMessageBox::NoIcon, Application->Title(), text, QMessageBox::NoButton);
+    TMessageBox box(QMessageBox::NoIcon, CurrentControlHost().Title(), text, QMessageBox::NoButton);
     QPushButton* ok = box.addButton(QMessageBox::Ok);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);

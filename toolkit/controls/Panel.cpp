@@ -1,4 +1,4 @@
-#include "toolkit/Panel.h"
+#include "toolkit/controls/Panel.h"
 
 #include <QPainter>
 

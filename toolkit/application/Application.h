@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/controls/Event.h"
+
 #include <QString>
 
 #include <exception>
@@ -16,13 +18,13 @@ class TForm;
 
 // The application object: its title, the windows it owns (the first one
 // created is the main window), the message loop and the catch-all in which
-// every event handler runs.
-class TApplication {
+// every event handler runs. It is the controls' host while it lives.
+class TApplication final : public ControlHost {
 public:
     // Initialises the toolkit: the window fonts, the JPEG picture kind, and
     // Qt's application object on the display.
     TApplication(int& argc, char** argv);
-    ~TApplication();
+    ~TApplication() override;
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
 
@@ -30,7 +32,7 @@ public:
 
     // The caption of every message box. Kept here rather than in Qt's
     // application display name, which Qt would append to each window title.
-    const QString& Title() const { return title_; }
+    QString Title() const override { return title_; }
     void SetTitle(const QString& title) { title_ = title; }
 
     // Builds a window from its layout and sets the program-wide reference to
@@ -51,10 +53,10 @@ public:
     void Terminate();
 
     // The catch-all: runs a handler and reports whatever escapes it.
-    void Dispatch(const std::function<void()>& handler) noexcept;
+    void Dispatch(const std::function<void()>& handler) noexcept override;
     // The same for drawing: a failure while a window paints is reported once
     // the paint is over, since no modal box may open inside a paint event.
-    void DispatchPaint(const std::function<void()>& paint) noexcept;
+    void DispatchPaint(const std::function<void()>& paint) noexcept override;
     // Releases a mouse grab and closes an open drop-down list, drops EAbort
     // silently and shows anything else in the default error box.
     void HandleException(std::exception_ptr exception) noexcept;
@@ -62,10 +64,9 @@ public:
     // the whole application; the window active before is active again after.
     void ShowException(std::string_view message);
 
+private:
     // The main window was minimized or restored: the other windows follow it.
     void MainFormStateChanged(bool minimized);
-
-private:
     void AddForm(std::unique_ptr<TForm> form);
 
     class QtApplication;

@@ -1,17 +1,15 @@
-#include "toolkit/FormLoader.h"
+#include "toolkit/window/FormLoader.h"
 
 #include "runtime/Exception.h"
-#include "toolkit/Button.h"
-#include "toolkit/ComboBox.h"
-#include "toolkit/FileDialog.h"
-#include "toolkit/Form.h"
-#include "toolkit/Image.h"
-#include "toolkit/Label.h"
-#include "toolkit/Menu.h"
-#include "toolkit/Panel.h"
+#include "toolkit/controls/Button.h"
+#include "toolkit/controls/ComboBox.h"
+#include "toolkit/controls/Image.h"
+#include "toolkit/controls/Label.h"
+#include "toolkit/controls/Menu.h"
+#include "toolkit/controls/Panel.h"
+#include "toolkit/window/FileDialog.h"
+#include "toolkit/window/Form.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QMenu>
@@ -23,11 +21,6 @@
 #include <vector>
 
 namespace ruvelt {
-
-QString ResourceFile(const QString& name)
-{
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/ruvelt/") + name);
-}
 
 namespace {
 

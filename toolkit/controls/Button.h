@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/Event.h"
+#include "toolkit/controls/Event.h"
 
 #include <QPushButton>
 
@@ -8,7 +8,7 @@ namespace ruvelt {
 
 // A push button. Its caption has no access key; Default makes Enter press it
 // wherever the focus is in its window; ModalResult is given to the window
-// when it is pressed.
+// when it is pressed, through ModalResultGiven, to which the window listens.
 class TButton : public QPushButton {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
@@ -32,10 +32,14 @@ public:
     void SetModalResult(int result) { modalResult_ = result; }
     void Repaint() { repaint(); }
 
-    // Presses the button: its window takes ModalResult, then OnClick runs.
+    // Presses the button: ModalResultGiven, then OnClick.
     void Click();
 
     TNotifyEvent OnClick;
+
+signals:
+    // A press of a button whose ModalResult is not mrNone, before OnClick.
+    void ModalResultGiven(int result);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -7,7 +7,8 @@
 
 namespace ruvelt {
 
-// The file-open dialog: Qt's own dialog, the same on every desktop.
+// The file-open dialog: Qt's own dialog, the same on every desktop, owned
+// by the window that holds the component.
 // A typed name of a file that does not exist is returned as typed; the
 // folder of the confirmed name becomes the current folder; the last name is
 // offered again the next time.

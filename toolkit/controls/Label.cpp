@@ -1,4 +1,4 @@
-#include "toolkit/Label.h"
+#include "toolkit/controls/Label.h"
 
 #include <QEvent>
 #include <QFontDatabase>

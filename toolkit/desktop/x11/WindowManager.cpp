@@ -1,4 +1,8 @@
-#include "toolkit/WindowManagerHints.h"
+// The X11 side of the desktop seam's window functions: properties and
+// client messages through Qt's own xcb connection. On another platform of
+// Qt's (offscreen, Wayland) there is no connection and each does nothing.
+
+#include "toolkit/desktop/Desktop.h"
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -12,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-namespace ruvelt {
+namespace ruvelt::desktop {
 
 namespace {
 
@@ -134,4 +138,4 @@ void PublishIconName(QWidget& window)
     xcb_flush(connection);
 }
 
-} // namespace ruvelt
+} // namespace ruvelt::desktop

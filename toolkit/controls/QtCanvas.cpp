@@ -1,4 +1,4 @@
-#include "toolkit/QtCanvas.h"
+#include "toolkit/controls/QtCanvas.h"
 
 #include <QFontMetricsF>
 #include <QImage>

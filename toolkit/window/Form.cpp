@@ -1,19 +1,18 @@
-#include "toolkit/Form.h"
+#include "toolkit/window/Form.h"
 
-#include "toolkit/Application.h"
-#include "toolkit/Button.h"
-#include "toolkit/Fonts.h"
-#include "toolkit/FormLoader.h"
-#include "toolkit/Menu.h"
-#include "toolkit/Placement.h"
-#include "toolkit/WindowManagerHints.h"
+#include "toolkit/controls/Button.h"
+#include "toolkit/controls/Menu.h"
+#include "toolkit/controls/ResourceFile.h"
+#include "toolkit/desktop/Desktop.h"
+#include "toolkit/window/Fonts.h"
+#include "toolkit/window/FormLoader.h"
+#include "toolkit/window/Placement.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
-
 
 namespace ruvelt {
 
@@ -36,6 +35,13 @@ TForm::TForm(const QString& unitName)
 void TForm::SetMenu(TMainMenu* menu)
 {
     layout_->setMenuBar(menu);
+}
+
+void TForm::AddControl(QWidget* control)
+{
+    controls_.push_back(control);
+    if (auto* button = qobject_cast<TButton*>(control))
+        connect(button, &TButton::ModalResultGiven, this, &TForm::SetModalResult);
 }
 
 // The layout is stored for 96 dpi: the window font follows the screen's
@@ -144,15 +150,14 @@ QPoint TForm::FirstPlace() const
 void TForm::closeEvent(QCloseEvent* event)
 {
     event->accept();
-    if (Application && Application->MainForm() == this)
-        Application->Terminate();
+    emit Closed();
 }
 
 void TForm::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && Application && Application->MainForm() == this)
-        Application->MainFormStateChanged(isMinimized());
+    if (event->type() == QEvent::WindowStateChange)
+        emit MinimizedChanged(isMinimized());
 }
 
 void TForm::keyPressEvent(QKeyEvent* event)
@@ -171,10 +176,10 @@ void TForm::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     // The main window stands for the program on the taskbar. Both hints go
     // to the native window Qt has made by now and maps after this event.
-    if (Application && Application->MainForm() == this)
-        PublishIconName(*this);
+    if (onTaskbar_)
+        desktop::PublishIconName(*this);
     else
-        KeepOffTaskbar(*this);
+        desktop::KeepOffTaskbar(*this);
     if (!focusWidget())
         FocusFirstControl();
 }

@@ -1,6 +1,6 @@
-#include "toolkit/Placement.h"
+#include "toolkit/window/Placement.h"
 
-#include "toolkit/WindowManagerHints.h"
+#include "toolkit/desktop/Desktop.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -23,7 +23,7 @@ QMargins FrameOf(const QWidget& window)
     const QWindow* handle = window.windowHandle();
     if (!handle || !window.isVisible())
         return {};
-    if (const std::optional<QMargins> extents = FrameExtents(window))
+    if (const std::optional<QMargins> extents = desktop::FrameExtents(window))
         return *extents;
     const QMargins frame = handle->frameMargins();
     const bool sane = frame.left() >= 0 && frame.top() >= 0 && frame.right() >= 0 && frame.bottom() >= 0;
@@ -65,7 +65,7 @@ void MoveOuterTo(QWidget& window, QPoint outerTopLeft)
     // A framed window is moved by the window manager, which knows its frame
     // for certain; Qt would convert the point by the frame it has measured,
     // which may still be none just after the framing.
-    if (IsFramed(window) && MoveFrameTo(window, outerTopLeft))
+    if (IsFramed(window) && desktop::MoveFrameTo(window, outerTopLeft))
         return;
     // Qt places a window that has no native window yet, or whose frame it
     // knows, by its outer corner; a native window not yet framed by its

@@ -1,13 +1,13 @@
-#include "toolkit/Application.h"
+#include "toolkit/application/Application.h"
 
 #include "imaging/jpeg/JPEGImage.h"
 #include "runtime/Exception.h"
 #include "runtime/FailureText.h"
-#include "toolkit/Fonts.h"
-#include "toolkit/Form.h"
-#include "toolkit/FormLoader.h"
-#include "toolkit/MessageBox.h"
-#include "toolkit/StartupFailure.h"
+#include "toolkit/application/StartupFailure.h"
+#include "toolkit/controls/ResourceFile.h"
+#include "toolkit/window/Fonts.h"
+#include "toolkit/window/Form.h"
+#include "toolkit/window/MessageBox.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -28,17 +28,20 @@ TApplication* Application = nullptr;
 // Dispatch, so nothing should arrive here.
 class TApplication::QtApplication final : public QApplication {
 public:
-    using QApplication::QApplication;
+    QtApplication(int& argc, char** argv, TApplication& owner) : QApplication(argc, argv), owner_(owner) {}
 
     bool notify(QObject* receiver, QEvent* event) override
     {
         try {
             return QApplication::notify(receiver, event);
         } catch (...) {
-            Application->HandleException(std::current_exception());
+            owner_.HandleException(std::current_exception());
             return false;
         }
     }
+
+private:
+    TApplication& owner_;
 };
 
 TApplication::TApplication(int& argc, char** argv)
@@ -51,8 +54,9 @@ TApplication::TApplication(int& argc, char** argv)
     // The class part of WM_CLASS ("ruvelt", "Ruvelt"): the name a task
     // switcher shows, while the main window's caption reads its own.
     QCoreApplication::setApplicationName(QStringLiteral("Ruvelt"));
-    qt_ = std::make_unique<QtApplication>(argc, argv);
+    qt_ = std::make_unique<QtApplication>(argc, argv, *this);
     Application = this;
+    InstallControlHost(this);
     // Until the program sets its own, the title is the executable's name.
     title_ = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
 
@@ -69,6 +73,7 @@ TApplication::TApplication(int& argc, char** argv)
 TApplication::~TApplication()
 {
     forms_.clear();
+    InstallControlHost(nullptr);
     qt_.reset();
     Application = nullptr;
 }
@@ -81,6 +86,12 @@ void TApplication::AddForm(std::unique_ptr<TForm> form)
         form->setWindowIcon(QIcon(ResourceFile(QStringLiteral("ruvelt.ico"))));
         // A taskbar that labels its buttons by icon name reads the title too.
         form->setWindowIconText(title_);
+        form->SetOnTaskbar(true);
+        // The main window's close ends the program; closing any other
+        // window only hides it.
+        QObject::connect(form.get(), &TForm::Closed, qt_.get(), [this] { Terminate(); });
+        QObject::connect(form.get(), &TForm::MinimizedChanged, qt_.get(),
+                         [this](bool minimized) { MainFormStateChanged(minimized); });
     }
     forms_.push_back(std::move(form));
 }

@@ -1,8 +1,6 @@
-#include "toolkit/FileDialog.h"
+#include "toolkit/window/FileDialog.h"
 
-#include "toolkit/Application.h"
-#include "toolkit/Form.h"
-#include "toolkit/Placement.h"
+#include "toolkit/window/Placement.h"
 
 #include <QApplication>
 #include <QDir>
@@ -73,7 +71,10 @@ void TOpenDialog::SetFileName(const std::string& fileName)
 
 bool TOpenDialog::Execute()
 {
-    QWidget* owner = Application && Application->MainForm() ? Application->MainForm() : QApplication::activeWindow();
+    // The window that holds the dialog owns it; a dialog of no window's
+    // belongs to the active one.
+    const auto* holder = qobject_cast<const QWidget*>(parent());
+    QWidget* owner = holder ? holder->window() : QApplication::activeWindow();
     const QPointer<QWidget> previous = QApplication::activeWindow();
 
     QFileDialog dialog(owner);

@@ -1,6 +1,4 @@
-#include "toolkit/Button.h"
-
-#include "toolkit/Form.h"
+#include "toolkit/controls/Button.h"
 
 #include <QKeyEvent>
 
@@ -40,8 +38,8 @@ void TButton::SetDefault(bool isDefault)
 
 void TButton::Click()
 {
-    if (auto* form = qobject_cast<TForm*>(window()); form && modalResult_ != mrNone)
-        form->SetModalResult(modalResult_);
+    if (modalResult_ != mrNone)
+        emit ModalResultGiven(modalResult_);
     RaiseEvent(OnClick, this);
 }
 

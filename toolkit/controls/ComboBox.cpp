@@ -1,4 +1,4 @@
-#include "toolkit/ComboBox.h"
+#include "toolkit/controls/ComboBox.h"
 
 #include <QLineEdit>
 #include <QSignalBlocker>

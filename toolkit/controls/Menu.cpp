@@ -1,4 +1,4 @@
-#include "toolkit/Menu.h"
+#include "toolkit/controls/Menu.h"
 
 #include <QMenu>
 

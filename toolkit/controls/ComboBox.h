@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/Event.h"
+#include "toolkit/controls/Event.h"
 
 #include <QComboBox>
 

@@ -34,9 +34,13 @@ class TForm : public QWidget {
 public:
     // Makes the window visible (modeless) and brings it to the front.
     void Show();
-    // The window's ordinary close: the main window's ends the program,
-    // any other window's hides it.
+    // The window's ordinary close: it hides the window and says Closed; the
+    // application ends the program at the main window's.
     void Close() { close(); }
+
+    // The main window stands for the program on the taskbar; every other
+    // window asks for no entry of its own. Set before the first showing.
+    void SetOnTaskbar(bool onTaskbar) { onTaskbar_ = onTaskbar; }
 
     // Given by a button with a ModalResult when it is pressed; only a modal
     // showing would read it.
@@ -59,8 +63,14 @@ public:
     // Used while the layout is read.
     void SetDesignedBounds(const QRect& bounds) { designedBounds_ = bounds; }
     void SetMenu(TMainMenu* menu);
-    void AddControl(QWidget* control) { controls_.push_back(control); }
+    void AddControl(QWidget* control);
     void SetTabOrder(std::vector<QWidget*> order) { tabOrder_ = std::move(order); }
+
+signals:
+    // Closed by the user or by Close.
+    void Closed();
+    // Minimized (true) or brought back (false) by the user or the desktop.
+    void MinimizedChanged(bool minimized);
 
 protected:
     explicit TForm(const QString& unitName);
@@ -90,6 +100,7 @@ private:
     std::vector<QWidget*> controls_; // the layout's controls, for scaling and fitting
     std::vector<QWidget*> tabOrder_;
     int modalResult_ = 0;
+    bool onTaskbar_ = false;
 };
 
 } // namespace ruvelt

@@ -6,10 +6,6 @@ namespace ruvelt {
 
 class TForm;
 
-// The full name of a file of the program's resources: the layouts and the
-// pictures stored with them, in share/ruvelt beside the program's folder.
-QString ResourceFile(const QString& name);
-
 // Builds a window from its layout, a Qt Designer file whose widget classes
 // are the toolkit's: the window's own settings, its controls with their
 // settings (each a property of the control's class; a name the class does
