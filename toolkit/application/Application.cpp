@@ -5,6 +5,7 @@
 #include "runtime/FailureText.h"
 #include "toolkit/application/StartupFailure.h"
 #include "toolkit/controls/ResourceFile.h"
+#include "toolkit/desktop/SystemBoxes.h"
 #include "toolkit/window/Fonts.h"
 #include "toolkit/window/Form.h"
 #include "toolkit/window/MessageBox.h"
@@ -175,6 +176,9 @@ void TApplication::HandleException(std::exception_ptr exception) noexcept
 
 void TApplication::ShowException(std::string_view message)
 {
+    if (desktop::ShowSystemMessageBox(title_, QString::fromStdString(ErrorBoxText(message)), desktop::BoxIcon::Stop,
+                                      desktop::BoxOwner::Application))
+        return;
     const QPointer<QWidget> previous = QApplication::activeWindow();
     TMessageBox box(QMessageBox::Critical, title_, QString::fromStdString(ErrorBoxText(message)),
                     QMessageBox::Ok, previous);
@@ -204,6 +208,10 @@ namespace {
 
 bool DisplayNamed()
 {
+#ifdef Q_OS_WIN
+    // The desktop of the session the program was started in.
+    return true;
+#endif
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }

@@ -12,6 +12,7 @@
 // All of it is in device pixels here and in Qt's logical pixels outside.
 
 #include "toolkit/desktop/Desktop.h"
+#include "toolkit/desktop/windows/ApplicationWindow.h"
 
 #include <QWidget>
 
@@ -40,23 +41,6 @@ void FixFrame(HWND hwnd)
         return;
     SetWindowLongPtrW(hwnd, GWL_STYLE, fixed);
     SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-// The hidden window that owns the program's other windows, made on first
-// use and never shown.
-HWND ApplicationWindow()
-{
-    static const HWND window = [] {
-        const HINSTANCE instance = GetModuleHandleW(nullptr);
-        WNDCLASSW windowClass{};
-        windowClass.lpfnWndProc = DefWindowProcW;
-        windowClass.hInstance = instance;
-        windowClass.lpszClassName = L"RuveltApplication";
-        RegisterClassW(&windowClass);
-        return CreateWindowExW(0, windowClass.lpszClassName, L"Ruvelt", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                               instance, nullptr);
-    }();
-    return window;
 }
 
 // The outer rectangle the desktop window manager draws, or the window's
