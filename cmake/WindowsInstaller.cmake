@@ -2,7 +2,8 @@
 # from packaging/windows/ruvelt.wxs.in) and, for those who do not install,
 # ruvelt-VERSION-win64.zip with the same folder: bin\ with both programs
 # (stripped), share\ruvelt\ with the layouts the window program reads beside
-# its folder, README.txt and LICENSE.txt. Made with every build.
+# its folder, README.txt and LICENSE.txt. Made with every build; wixl takes
+# the files by their names below the staged folder.
 find_program(RUVELT_WIXL wixl REQUIRED)
 set(name ruvelt-${PROJECT_VERSION}-win64)
 set(STAGE ${PROJECT_BINARY_DIR}/package/${name})
@@ -21,7 +22,7 @@ add_custom_command(OUTPUT ${RUVELT_WINDOWS_INSTALLER} ${RUVELT_WINDOWS_PROGRAM_A
   COMMAND ${CMAKE_COMMAND} -E copy ${layout_sources} ${STAGE}/share/ruvelt/
   COMMAND ${CMAKE_COMMAND} -E copy ${RUVELT_WINDOWS_README} ${STAGE}/README.txt
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/LICENSE ${STAGE}/LICENSE.txt
-  COMMAND ${RUVELT_WIXL} --arch x64 -o ${RUVELT_WINDOWS_INSTALLER} ${wxs}
+  COMMAND ${CMAKE_COMMAND} -E chdir ${STAGE} ${RUVELT_WIXL} --arch x64 -o ${RUVELT_WINDOWS_INSTALLER} ${wxs}
   COMMAND ${CMAKE_COMMAND} -E rm -f ${RUVELT_WINDOWS_PROGRAM_ARCHIVE}
   COMMAND ${CMAKE_COMMAND} -E chdir ${PROJECT_BINARY_DIR}/package ${CMAKE_COMMAND} -E tar cf
     ${RUVELT_WINDOWS_PROGRAM_ARCHIVE} --format=zip ${name}

@@ -6,6 +6,8 @@
 
 #include "toolkit/desktop/windows/ApplicationWindow.h"
 
+#include <QStringList>
+
 #include <commdlg.h>
 
 #include <string>
