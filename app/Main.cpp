@@ -1,4 +1,4 @@
-#include "toolkit/Application.h"
+#include "toolkit/application/Application.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 

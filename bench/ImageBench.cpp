@@ -8,8 +8,8 @@
 //                         then "FILE paint_median_us paint_max_us" over
 //                         201 more paints
 
-#include "toolkit/Application.h"
-#include "toolkit/Image.h"
+#include "toolkit/application/Application.h"
+#include "toolkit/controls/Image.h"
 
 #include <QImage>
 

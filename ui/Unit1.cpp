@@ -1,8 +1,8 @@
 #include "ui/Unit1.h"
 
 #include "imaging/Convert.h"
-#include "toolkit/MessageBox.h"
-#include "toolkit/OnFailure.h"
+#include "toolkit/controls/OnFailure.h"
+#include "toolkit/window/MessageBox.h"
 #include "ui/Unit2.h"
 
 namespace ruvelt {

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "toolkit/Button.h"
-#include "toolkit/ComboBox.h"
-#include "toolkit/FileDialog.h"
-#include "toolkit/Form.h"
-#include "toolkit/Image.h"
-#include "toolkit/Label.h"
-#include "toolkit/Menu.h"
+#include "toolkit/controls/Button.h"
+#include "toolkit/controls/ComboBox.h"
+#include "toolkit/controls/Image.h"
+#include "toolkit/controls/Label.h"
+#include "toolkit/controls/Menu.h"
+#include "toolkit/window/FileDialog.h"
+#include "toolkit/window/Form.h"
 
 namespace ruvelt {
 

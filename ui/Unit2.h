@@ -1,10 +1,10 @@
 #pragma once
 
-#include "toolkit/Button.h"
-#include "toolkit/Form.h"
-#include "toolkit/Image.h"
-#include "toolkit/Label.h"
-#include "toolkit/Panel.h"
+#include "toolkit/controls/Button.h"
+#include "toolkit/controls/Image.h"
+#include "toolkit/controls/Label.h"
+#include "toolkit/controls/Panel.h"
+#include "toolkit/window/Form.h"
 
 namespace ruvelt {
 

@@ -32,6 +32,9 @@ has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(window_named "$1")"
 # fd 3) and exports DISPLAY; its process id is left in xvfb_pid.
 start_xserver() {
   local folder=$1 screen=${2:-1024x768}
+  # A display file left by an earlier server would be read before the new
+  # server has written its own.
+  rm -f "$folder/display"
   Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$folder/display" 2>"$folder/xvfb.log" &
   xvfb_pid=$!
   wait_for test -s "$folder/display" || { echo "Xvfb did not start: $(cat "$folder/xvfb.log")" >&2; return 1; }

@@ -28,7 +28,7 @@
 #include "tests/metafile-corpus/Likeness.h"
 #include "tests/support/TempDir.h"
 #include "tests/toolkit/GuiTest.h"
-#include "toolkit/QtCanvas.h"
+#include "toolkit/controls/QtCanvas.h"
 
 #include <QPainter>
 

@@ -4,8 +4,8 @@
 #include "runtime/Exception.h"
 #include "tests/support/TempDir.h"
 #include "tests/toolkit/GuiTest.h"
-#include "toolkit/Image.h"
-#include "toolkit/StartupFailure.h"
+#include "toolkit/application/StartupFailure.h"
+#include "toolkit/controls/Image.h"
 
 #include <QMessageBox>
 #include <QRegularExpression>

@@ -4,15 +4,17 @@
 #include "runtime/Exception.h"
 #include "tests/support/TempDir.h"
 #include "tests/toolkit/GuiTest.h"
-#include "toolkit/Button.h"
-#include "toolkit/ComboBox.h"
-#include "toolkit/FileDialog.h"
-#include "toolkit/Fonts.h"
-#include "toolkit/Label.h"
-#include "toolkit/MessageBox.h"
-#include "toolkit/Panel.h"
+#include "toolkit/controls/Button.h"
+#include "toolkit/controls/ComboBox.h"
+#include "toolkit/controls/Label.h"
+#include "toolkit/controls/Menu.h"
+#include "toolkit/controls/Panel.h"
+#include "toolkit/window/FileDialog.h"
+#include "toolkit/window/Fonts.h"
+#include "toolkit/window/MessageBox.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -336,6 +338,79 @@ TEST_F(FileDialogTest, TheSaveFilterListsBothKindsOfJpegName)
     saveDialog_.Execute();
     listed.sort(Qt::CaseInsensitive);
     EXPECT_EQ(listed, (QStringList{"a.jpg", "b.jpeg", "D.JPG"}));
+}
+
+// The controls without an application object: they reach the program only
+// through the host it installs.
+class RecordingHost final : public ControlHost {
+public:
+    void Dispatch(const std::function<void()>& handler) noexcept override
+    {
+        ++dispatched;
+        handler();
+    }
+    void DispatchPaint(const std::function<void()>& paint) noexcept override { paint(); }
+    QString Title() const override { return QStringLiteral("Recorder"); }
+
+    int dispatched = 0;
+};
+
+class ControlHostTest : public ::testing::Test {
+protected:
+    ~ControlHostTest() override { InstallControlHost(nullptr); }
+
+    int argc_ = 1;
+    char name_[9] = "controls";
+    char* argv_[2] = {name_, nullptr};
+    QApplication qt_{argc_, argv_};
+};
+
+TEST_F(ControlHostTest, EveryControlEventRunsThroughTheInstalledHost)
+{
+    RecordingHost host;
+    InstallControlHost(&host);
+    TButton button(nullptr);
+    TComboBox box(nullptr);
+    TMenuItem item(nullptr);
+    std::vector<QString> ran;
+    button.OnClick = [&](TObject*) { ran.push_back("button"); };
+    box.OnChange = [&](TObject*) { ran.push_back(box.currentText()); };
+    item.OnClick = [&](TObject*) { ran.push_back("item"); };
+
+    button.Click();
+    box.lineEdit()->insert(QStringLiteral("7"));
+    item.trigger();
+    EXPECT_EQ(ran, (std::vector<QString>{"button", "7", "item"}));
+    EXPECT_EQ(host.dispatched, 3);
+    EXPECT_EQ(CurrentControlHost().Title(), QStringLiteral("Recorder"));
+}
+
+TEST_F(ControlHostTest, WithoutAHostAFailureStopsAtTheControlAndIsWrittenToStandardError)
+{
+    TButton button(nullptr);
+    bool after = false;
+    button.OnClick = [&](TObject*) {
+        throw EReadError("Stream read error");
+        after = true;
+    };
+    testing::internal::CaptureStderr();
+    button.Click();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "ruvelt: Stream read error\n");
+    EXPECT_FALSE(after);
+    EXPECT_EQ(CurrentControlHost().Title(), QStringLiteral("toolkit_tests"));
+}
+
+TEST_F(ControlHostTest, APressedButtonGivesItsModalResultBeforeItsHandlerRuns)
+{
+    TButton button(nullptr);
+    button.SetModalResult(mrOk);
+    std::vector<std::string> order;
+    QObject::connect(&button, &TButton::ModalResultGiven, [&](int result) { order.push_back("result " + std::to_string(result)); });
+    button.OnClick = [&](TObject*) { order.push_back("click"); };
+    button.Click();
+    button.SetModalResult(mrNone);
+    button.Click();
+    EXPECT_EQ(order, (std::vector<std::string>{"result 1", "click", "click"}));
 }
 
 } // namespace

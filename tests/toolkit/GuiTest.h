@@ -4,7 +4,7 @@
 // are answered from a timer while the code under test waits in them, and
 // clicks go to the window, where modality applies, not to a widget.
 
-#include "toolkit/Application.h"
+#include "toolkit/application/Application.h"
 
 #include <QApplication>
 #include <QPoint>

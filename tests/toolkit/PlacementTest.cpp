@@ -3,7 +3,7 @@
 // kept inside an area as far as it fits; and a window placed again with its
 // own frame and size once the platform has framed it.
 
-#include "toolkit/Placement.h"
+#include "toolkit/window/Placement.h"
 
 #include "tests/toolkit/GuiTest.h"
 

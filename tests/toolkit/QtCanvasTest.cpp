@@ -1,7 +1,7 @@
 // The pictures' canvas over QPainter, drawn into real images.
 
 #include "tests/toolkit/GuiTest.h"
-#include "toolkit/QtCanvas.h"
+#include "toolkit/controls/QtCanvas.h"
 
 #include <QFontMetricsF>
 #include <QImage>

@@ -1,7 +1,7 @@
 // The two windows as their layouts and the scaling rule make them.
 
 #include "tests/ui/MainWindowTest.h"
-#include "toolkit/Fonts.h"
+#include "toolkit/window/Fonts.h"
 
 #include <QAbstractItemView>
 #include <QLineEdit>

@@ -7,7 +7,7 @@
 // both windows.
 
 #include "tests/ui/MainWindowTest.h"
-#include "toolkit/Fonts.h"
+#include "toolkit/window/Fonts.h"
 
 #include <QScreen>
 

@@ -4,7 +4,7 @@
 // height over 13.
 
 #include "tests/ui/MainWindowTest.h"
-#include "toolkit/Fonts.h"
+#include "toolkit/window/Fonts.h"
 
 #include <QAbstractItemView>
 #include <QScreen>

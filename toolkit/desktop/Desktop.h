@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QMargins>
+#include <QPoint>
+
+#include <optional>
+#include <string>
+
+class QWidget;
+
+// The toolkit's seam to the desktop it runs on: what the window manager is
+// told of a window beyond what Qt says for it, what it says of the frame it
+// drew, and what the start-up failure box names of the program's code. The
+// rest of the toolkit reaches the desktop through Qt and these functions
+// alone, and includes no system header.
+//
+// One side per platform implements every function here, in a folder of its
+// own that CMake picks for the platform it builds for and that defines the
+// library ruvelt_desktop:
+//   x11/      Linux: the X server through xcb, the program's file through
+//             /proc and dladdr;
+//   windows/  Windows: the window's styles and the desktop window manager's
+//             frame bounds, the module's file through the system.
+//
+// The contract every side keeps:
+// - called on the user-interface thread, with Qt's application object made;
+// - a window passed in is a top-level QWidget; where a function needs its
+//   native window and the window has none yet, it does nothing and answers
+//   "none" (std::nullopt or false); it never makes one;
+// - on a display the side does not know (on Linux Qt's offscreen or Wayland
+//   platform) each function does nothing and answers "none", so the callers
+//   fall back on what Qt knows;
+// - coordinates in and out are Qt's logical pixels of the window's screen;
+//   the side converts to and from the device's pixels.
+namespace ruvelt::desktop {
+
+// Asks for no taskbar entry of the window's own (X11: the skip-taskbar
+// state, set before each showing, since a window manager drops a hidden
+// window's states and Qt keeps those it finds when it shows the window).
+void KeepOffTaskbar(QWidget& window);
+
+// Gives the window's icon text to every name a taskbar or an icon box may
+// show in place of the caption (X11: WM_ICON_NAME as well as the
+// _NET_WM_ICON_NAME that Qt sets).
+void PublishIconName(QWidget& window);
+
+// The frame the window manager says it draws around the window (X11:
+// _NET_FRAME_EXTENTS); none before it has said so. This is the frame's own
+// figure: Qt's, found by walking the window tree, can be caught while the
+// manager is still reparenting and sizing its frame.
+std::optional<QMargins> FrameExtents(const QWidget& window);
+
+// Asks the window manager to move the frame of a window it manages so that
+// its outer top-left corner stands at that point of the screen (X11:
+// _NET_MOVERESIZE_WINDOW with north-west gravity). The manager places the
+// frame itself, so the move does not depend on how far Qt has caught up
+// with the frame. False where the request could not be made.
+bool MoveFrameTo(const QWidget& window, QPoint outerTopLeft);
+
+// Where a piece of the program's code lies, as the start-up failure box
+// names it: the file name of the program (without its folder) and the
+// offset of the code within the module that holds it; offset 0 where it
+// cannot be told.
+struct CodeLocation {
+    std::string program;
+    unsigned long long offset = 0;
+};
+CodeLocation LocateCode(const void* code);
+
+} // namespace ruvelt::desktop
