@@ -114,9 +114,12 @@ void Report::Add(const SourceOutcome& outcome)
     line += ",\"outcome\":\"";
     line += OutcomeName(outcome.kind);
     line += "\",\"message\":" + (outcome.message.empty() ? std::string("null") : JsonString(outcome.message));
-    char numbers[128];
-    std::snprintf(numbers, sizeof numbers, ",\"bytes_read\":%" PRIu64 ",\"bytes_written\":%" PRIu64 ",\"milliseconds\":%.3f}\n",
-                  outcome.bytesRead, outcome.bytesWritten, outcome.milliseconds);
+    char numbers[256];
+    std::snprintf(numbers, sizeof numbers,
+                  ",\"bytes_read\":%" PRIu64 ",\"bytes_written\":%" PRIu64
+                  ",\"milliseconds\":%.3f,\"quality\":%d,\"incomplete\":%s,\"missing_rows\":%d}\n",
+                  outcome.bytesRead, outcome.bytesWritten, outcome.milliseconds, outcome.quality,
+                  outcome.shortfall.Incomplete() ? "true" : "false", outcome.shortfall.missingRows);
     line += numbers;
     // Standard output may be a console, which takes text as characters.
     const bool written = owned_ ? std::fwrite(line.data(), 1, line.size(), file_) == line.size() && std::fflush(file_) == 0

@@ -4,15 +4,23 @@
 // flushed as each source ends, in the order they end:
 //
 //   {"source":"a/b.bmp","target":"out/b.jpg","outcome":"converted",
-//    "message":null,"bytes_read":1078,"bytes_written":645,"milliseconds":1.204}
+//    "message":null,"bytes_read":1078,"bytes_written":645,"milliseconds":1.204,
+//    "quality":90,"incomplete":false,"missing_rows":0}
 //
 // outcome is "converted", "skipped" (an --update whose target is up to
-// date) or "failed", with message the failure's line as standard error
-// shows it after the source's name, null otherwise. bytes_read is the
-// source's size and bytes_written the target's, both 0 unless converted.
+// date, a --no-clobber whose target exists) or "failed", with message the
+// failure's line as standard error shows it after the source's name, null
+// otherwise. bytes_read is the source's size and bytes_written the
+// target's, both 0 unless converted. quality is the quality libjpeg
+// encoded at (1 to 100), the run's for every line. incomplete is true for
+// a bitmap whose file ended before its last row, converted with the rows
+// it lacks black (or refused by --strict), missing_rows how many rows of
+// the picture it lacks.
 // Names are UTF-8 as JSON wants them; a byte that is not part of valid
 // UTF-8 is written as the lone surrogate \udcXX (XX the byte), which
 // Python reads back with os.fsencode.
+
+#include "imaging/Convert.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -30,6 +38,8 @@ struct SourceOutcome {
     std::uint64_t bytesRead = 0;
     std::uint64_t bytesWritten = 0;
     double milliseconds = 0;
+    int quality = 0;
+    BitmapShortfall shortfall = {};
 };
 
 class Report {

@@ -13,11 +13,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
+std::string LowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return text;
+}
+
+std::string Extension(const std::string& name)
+{
+    return LowerCase(NameFromPath(PathFromName(name).extension()));
+}
+
 bool IsBitmapName(const std::string& name)
 {
-    std::string extension = NameFromPath(PathFromName(name).extension());
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    const std::string extension = Extension(name);
     return extension == ".bmp" || extension == ".dib";
 }
 
@@ -94,7 +104,7 @@ std::optional<BatchSource> SourceList::Next()
             walk_.pop_back();
             continue;
         }
-        std::optional<std::string> argument = NextArgument();
+        std::optional<std::string> argument = NextNamed();
         if (!argument)
             return std::nullopt;
         std::error_code ignored;
@@ -108,7 +118,7 @@ std::optional<BatchSource> SourceList::Next()
     }
 }
 
-std::optional<std::string> SourceList::NextArgument()
+std::optional<std::string> SourceList::NextNamed()
 {
     if (nextOperand_ < options_.sources.size())
         return options_.sources[nextOperand_++];
@@ -153,6 +163,52 @@ BatchSource SourceList::Walked(Folder& folder)
     const std::string& name = folder.bitmaps[folder.nextBitmap++];
     return BatchSource{NameFromPath(folder.path / PathFromName(name)),
                        JpegName(PathFromName(options_.outputDir) / folder.relative, name), {}, first};
+}
+
+namespace {
+
+// The name the system resolves a file to, so that two spellings of one
+// file compare equal; the name itself when that cannot be had.
+std::string Resolved(const std::string& name)
+{
+    std::error_code error;
+    const fs::path resolved = fs::weakly_canonical(PathFromName(name), error);
+    return error ? name : NameFromPath(resolved);
+}
+
+std::string LowerFileName(const std::string& name)
+{
+    return LowerCase(NameFromPath(PathFromName(name).filename()));
+}
+
+} // namespace
+
+OwnSources::OwnSources(const Options& options)
+{
+    for (const std::string& source : options.sources)
+        Add(source);
+    if (options.filesFrom.empty() || !SourceList::CanReadTwice(options))
+        return;
+    Options namesOnly = options;
+    namesOnly.sources.clear();
+    SourceList list(namesOnly);
+    while (std::optional<std::string> name = list.NextNamed())
+        Add(*name);
+}
+
+void OwnSources::Add(const std::string& source)
+{
+    if (Extension(source) != ".jpg")
+        return;
+    fileNames_.insert(LowerFileName(source));
+    paths_.insert(Resolved(source));
+}
+
+bool OwnSources::Holds(const std::string& target) const
+{
+    if (fileNames_.empty() || !fileNames_.contains(LowerFileName(target)))
+        return false;
+    return paths_.contains(Resolved(target));
 }
 
 } // namespace ruvelt::cli

@@ -24,6 +24,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace ruvelt::cli {
@@ -44,6 +45,8 @@ public:
     explicit SourceList(const Options& options);
 
     std::optional<BatchSource> Next();
+    // The next SOURCE argument or list entry, folders not walked.
+    std::optional<std::string> NextNamed();
 
     // Two sources can share a target only when both are files of one walked
     // folder: there is only one SOURCE and no list.
@@ -63,7 +66,6 @@ private:
         std::size_t nextFolder = 0;
     };
 
-    std::optional<std::string> NextArgument();
     std::optional<BatchSource> Enter(const std::filesystem::path& path, const std::filesystem::path& relative);
     BatchSource Walked(Folder& folder);
 
@@ -73,6 +75,25 @@ private:
     std::istringstream listText_; // a list file's text, when it needed converting
     std::istream* list_ = nullptr;
     std::vector<Folder> walk_;
+};
+
+// The sources of a run that one of its targets could be. Targets end in
+// ".jpg" and walked bitmaps in ".bmp" or ".dib", so only a SOURCE argument
+// or a list entry named *.jpg (any case) can be a target: these are held,
+// by the name the system resolves them to, and a target is compared only
+// when its file name is one of theirs.
+class OwnSources {
+public:
+    // The SOURCE arguments, and a list that can be read twice, at once;
+    // entries of another list (standard input) as Add sees them.
+    explicit OwnSources(const Options& options);
+
+    void Add(const std::string& source);
+    bool Holds(const std::string& target) const;
+
+private:
+    std::unordered_set<std::string> fileNames_; // lower case
+    std::unordered_set<std::string> paths_;
 };
 
 // The target of a SOURCE named as a file: DIR/NAME.jpg, NAME the source's

@@ -17,9 +17,33 @@ class TStream;
 void ConvertBitmapFile(const std::string& sourceFileName, std::string_view qualityText,
                        const std::string& targetFileName);
 
-// The conversion's steps before the target: the JPEG stream of a bitmap
-// file, or of a bitmap in a stream, with the same failures.
-std::vector<std::uint8_t> EncodeBitmapFile(const std::string& sourceFileName, std::string_view qualityText);
-std::vector<std::uint8_t> EncodeBitmapStream(TStream& source, std::string_view qualityText);
+// What the bitmap reader made up for a file that holds less than its header
+// promises: the reader converts such a file as the window does, the rows
+// the file does not reach black, and this says how much of the picture that
+// is.
+struct BitmapShortfall {
+    int rows = 0;        // the picture's height
+    int missingRows = 0; // rows the file holds only part of, or nothing of
+
+    bool Incomplete() const { return missingRows > 0; }
+};
+
+struct EncodeSettings {
+    std::uint8_t qualityByte = 100;
+    // An incomplete picture is not encoded: the result has no stream.
+    bool refuseIncomplete = false;
+};
+
+struct EncodedBitmap {
+    std::vector<std::uint8_t> stream; // empty when refused
+    BitmapShortfall shortfall;
+    bool refused = false; // incomplete, and the settings refuse that
+};
+
+// The conversion's steps before the target, for a quality already read:
+// the JPEG stream of a bitmap file, or of a bitmap in a stream, with the
+// failures of the reader and the encoder, and what the file lacked.
+EncodedBitmap EncodeBitmapFile(const std::string& sourceFileName, const EncodeSettings& settings);
+EncodedBitmap EncodeBitmapStream(TStream& source, const EncodeSettings& settings);
 
 } // namespace ruvelt
