@@ -122,7 +122,7 @@ public:
         const std::lock_guard lock(mutex_);
         bool whole = true;
         if (report_ && !report_->Close()) {
-            Print(std::string(ProgramName) + ": " + options_.reportFile + ": " + ErrorBoxText(messages::StreamWrite) + "\n");
+            Print(std::string(ProgramName) + ": " + options_.reportFile + ": " + ErrorBoxText(FailureMessage(Failure::StreamWrite)) + "\n");
             whole = false;
         }
         return progress_.Finish() && whole;

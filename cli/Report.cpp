@@ -4,6 +4,7 @@
 #include "cli/System.h"
 #include "runtime/Exception.h"
 
+#include <cerrno>
 #include <cinttypes>
 
 namespace ruvelt::cli {
@@ -98,7 +99,7 @@ Report::Report(const std::string& fileName)
     }
     file_ = CreateFileForWriting(fileName);
     if (!file_)
-        throw EFCreateError(messages::CannotCreateFile(fileName));
+        Raise(Failure::CannotCreateFile, {fileName}, ErrnoText(errno));
     owned_ = true;
 }
 

@@ -4,6 +4,7 @@
 #include "runtime/Exception.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <iostream>
 #include <system_error>
 
@@ -63,10 +64,11 @@ SourceList::SourceList(const Options& options) : options_(options)
         return;
     }
     std::error_code ignored;
-    if (!fs::is_directory(PathFromName(options.filesFrom), ignored))
+    const bool folder = fs::is_directory(PathFromName(options.filesFrom), ignored);
+    if (!folder)
         listFile_.open(PathFromName(options.filesFrom), std::ios::binary);
     if (!listFile_.is_open())
-        throw EFOpenError(messages::CannotOpenFile(options.filesFrom));
+        Raise(Failure::CannotOpenFile, {options.filesFrom}, ErrnoText(folder ? EISDIR : errno));
     list_ = &listFile_;
     if (std::optional<std::string> text = WindowsTextList(listFile_)) {
         listText_.str(std::move(*text));
@@ -150,7 +152,7 @@ std::optional<BatchSource> SourceList::Enter(const fs::path& path, const fs::pat
             folder.bitmaps.push_back(std::move(name));
     }
     if (error)
-        return BatchSource{NameFromPath(path), {}, messages::CannotOpenFile(NameFromPath(path))};
+        return BatchSource{NameFromPath(path), {}, FailureMessage(Failure::CannotOpenFile, {NameFromPath(path)})};
     std::sort(folder.bitmaps.begin(), folder.bitmaps.end());
     std::sort(folder.folders.begin(), folder.folders.end());
     walk_.push_back(std::move(folder));

@@ -153,19 +153,20 @@ TEST(RuveltConvertModes, QuietKeepsOnlyFailuresAndWarningsAndVerboseNamesEachFil
     const std::string out = dir.File("out");
     const std::string good = dir.Write("good.bmp", Picture());
     const std::string bad = dir.Write("bad.bmp", Bytes{'B', 'M'});
-    const std::string failure = "ruvelt-convert: " + bad + ": Stream read error.\n";
+    const std::string refusal = ": Stream read error. (file of 2 bytes, shorter than the 14-byte file header)";
+    const std::string failure = "ruvelt-convert: " + bad + refusal + "\n";
     const std::string warning = "ruvelt-convert: warning: quality 0 is read as 1\n";
 #ifndef _WIN32
     const ProgramResult quiet = RunProgramWithTerminalStderr({Program, "--quiet", "-q", "0", "-j", "1", "-o", out, good, bad});
     EXPECT_EQ(quiet.exitCode, 1);
-    EXPECT_EQ(quiet.err, "ruvelt-convert: warning: quality 0 is read as 1\r\nruvelt-convert: " + bad +
-                             ": Stream read error.\r\n");
+    EXPECT_EQ(quiet.err, "ruvelt-convert: warning: quality 0 is read as 1\r\nruvelt-convert: " + bad + refusal + "\r\n");
 #endif
     fs::remove_all(out);
     const ProgramResult verbose = RunConvert({"-v", "-q", "0", "-j", "1", "-o", out, good, bad});
     EXPECT_EQ(verbose.exitCode, 1);
-    const std::regex lines(warning + "(" + failure + ")?" + good + " -> " + Joined(out, "good.jpg") +
-                           " \\(250 B -> [0-9]+ B, [0-9.]+ m?s\\)\n(" + failure + ")?" +
+    const std::string quoted = std::regex_replace(failure, std::regex("[().]"), "\\$&");
+    const std::regex lines(warning + "(" + quoted + ")?" + good + " -> " + Joined(out, "good.jpg") +
+                           " \\(250 B -> [0-9]+ B, [0-9.]+ m?s\\)\n(" + quoted + ")?" +
                            "1 converted, 0 skipped, 1 failed in [0-9.]+ m?s \\([0-9.]+ files/s, [0-9.]+ [kM]?B/s\\)\n");
     EXPECT_TRUE(std::regex_match(verbose.err, lines)) << verbose.err;
     EXPECT_EQ(std::count(verbose.err.begin(), verbose.err.end(), '\n'), 4) << verbose.err;
