@@ -164,6 +164,7 @@ private:
         std::uint64_t bytesRead = 0;
         std::uint64_t bytesWritten = 0;
         BitmapShortfall shortfall;
+        KeptMetadata metadata;
         double milliseconds = 0;
     };
 
@@ -198,7 +199,7 @@ private:
         const std::optional<std::timespec> modificationTime =
             options_.update ? ModificationTime(source.name) : std::nullopt;
         const EncodedBitmap encoded =
-            EncodeBitmapFile(source.name, {options_.qualityByte, options_.strict});
+            EncodeBitmapFile(source.name, {options_.qualityByte, options_.strict, options_.keepMetadata});
         if (encoded.refused) {
             refusal.message = ErrorBoxText(RefusedIncomplete(encoded.shortfall));
             refusal.shortfall = encoded.shortfall;
@@ -210,7 +211,8 @@ private:
         CreateFolderOf(source.target);
         std::error_code ignored;
         const std::uintmax_t size = std::filesystem::file_size(PathFromName(source.name), ignored);
-        const Written written{source, ignored ? 0 : size, stream.size(), encoded.shortfall, MillisecondsSince(start)};
+        const Written written{source,           ignored ? 0 : size, stream.size(), encoded.shortfall,
+                              encoded.metadata, MillisecondsSince(start)};
         // Counted first: a full group commits while it takes the target,
         // and this target's outcome may be known before Write returns.
         Counted(written);
@@ -230,6 +232,8 @@ private:
         const std::lock_guard lock(mutex_);
         if (written.shortfall.Incomplete())
             progress_.Say(SourceWarning(written.source.name, RowsMissing(written.shortfall)));
+        if (const std::string lost = MetadataNotKept(written.metadata); !lost.empty())
+            progress_.Say(SourceWarning(written.source.name, lost));
         progress_.Converted(written.bytesRead, written.bytesWritten, written.shortfall.Incomplete());
     }
 
@@ -243,7 +247,9 @@ private:
         } else {
             outcome.bytesRead = written.bytesRead;
             outcome.bytesWritten = written.bytesWritten;
+            outcome.metadata = written.metadata;
         }
+        outcome.metadataKept = options_.keepMetadata;
         outcome.milliseconds = written.milliseconds;
         outcome.quality = EncoderQuality(options_.qualityByte);
         const std::lock_guard lock(mutex_);
@@ -285,6 +291,7 @@ private:
     void Add(SourceOutcome& outcome)
     {
         outcome.quality = EncoderQuality(options_.qualityByte);
+        outcome.metadataKept = options_.keepMetadata;
         const std::lock_guard lock(mutex_);
         if (report_)
             report_->Add(outcome);

@@ -61,13 +61,15 @@ int ConvertOne(const Options& options)
     const auto start = std::chrono::steady_clock::now();
     try {
         std::uint64_t bytesRead = 0;
-        const ruvelt::EncodedBitmap encoded = Encode(source, {options.qualityByte, options.strict}, bytesRead);
+        const ruvelt::EncodedBitmap encoded = Encode(source, {options.qualityByte, options.strict, options.keepMetadata}, bytesRead);
         if (encoded.refused) {
             Say(SourceLine(source, ruvelt::ErrorBoxText(RefusedIncomplete(encoded.shortfall))));
             return 1;
         }
         if (encoded.shortfall.Incomplete())
             Say(SourceWarning(source, RowsMissing(encoded.shortfall)));
+        if (const std::string lost = MetadataNotKept(encoded.metadata); !lost.empty())
+            Say(SourceWarning(source, lost));
         if (options.target == StandardStream)
             WriteStandardOutput(encoded.stream);
         else

@@ -44,6 +44,20 @@ std::string TargetIsASource(const std::string& target)
     return target + " is one of this run's sources";
 }
 
+std::string MetadataNotKept(const KeptMetadata& metadata)
+{
+    switch (metadata.profile) {
+    case KeptMetadata::Profile::Linked:
+        return "the colour profile is linked to " + metadata.linkedName + ", which is not opened";
+    case KeptMetadata::Profile::Outside:
+        return "the colour profile reaches past the end of the file and is left out";
+    case KeptMetadata::Profile::None:
+    case KeptMetadata::Profile::Embedded:
+        break;
+    }
+    return {};
+}
+
 std::string PlannedLine(const std::string& source, const std::string& target)
 {
     return source + " -> " + target;

@@ -15,7 +15,8 @@
 //   N of M rows missing, refused by --strict
 //   TARGET is already the target of SOURCE     a later source of one target
 //   TARGET is one of this run's sources        a target that would replace one
-//   the colour profile is linked to FILE, which is not opened
+//   the colour profile is linked to FILE, which is not opened  (--keep-metadata)
+//   the colour profile reaches past the end of the file and is left out
 
 #include "imaging/Convert.h"
 
@@ -32,6 +33,8 @@ std::string RowsMissing(const BitmapShortfall& shortfall);
 std::string RefusedIncomplete(const BitmapShortfall& shortfall);
 std::string AlreadyTargetOf(const std::string& target, const std::string& owner);
 std::string TargetIsASource(const std::string& target);
+// What --keep-metadata could not keep; empty when it kept what there was.
+std::string MetadataNotKept(const KeptMetadata& metadata);
 
 std::string PlannedLine(const std::string& source, const std::string& target);
 std::string VerboseLine(const std::string& source, const std::string& target, std::uint64_t bytesRead,

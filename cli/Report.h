@@ -15,7 +15,11 @@
 // encoded at (1 to 100), the run's for every line. incomplete is true for
 // a bitmap whose file ended before its last row, converted with the rows
 // it lacks black (or refused by --strict), missing_rows how many rows of
-// the picture it lacks.
+// the picture it lacks. With --keep-metadata every line also has density,
+// the JFIF density written ({"x":300,"y":300,"unit":"dpi"}, unit "dpi" or
+// "dpcm"; null when none was), and icc_profile: "embedded" (written),
+// "linked, not opened" (a file name in the bitmap, never opened), "past
+// the end of the file, left out", or null.
 // Names are UTF-8 as JSON wants them; a byte that is not part of valid
 // UTF-8 is written as the lone surrogate \udcXX (XX the byte), which
 // Python reads back with os.fsencode.
@@ -24,6 +28,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace ruvelt::cli {
@@ -40,6 +45,10 @@ struct SourceOutcome {
     double milliseconds = 0;
     int quality = 0;
     BitmapShortfall shortfall = {};
+    // With --keep-metadata: what the target carries, nothing for a source
+    // that was not converted.
+    bool metadataKept = false;
+    std::optional<KeptMetadata> metadata = std::nullopt;
 };
 
 class Report {

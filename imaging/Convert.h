@@ -32,12 +32,32 @@ struct EncodeSettings {
     std::uint8_t qualityByte = 100;
     // An incomplete picture is not encoded: the result has no stream.
     bool refuseIncomplete = false;
+    // The source's resolution becomes the JFIF density and an embedded
+    // colour profile an ICC profile; off, the stream is the window's.
+    bool keepMetadata = false;
+};
+
+// What of the source's metadata the stream carries.
+struct KeptMetadata {
+    // The JFIF density: pixels per metre as dots per inch when they round
+    // to a whole number of them and back, else per centimetre; none when
+    // the header gives no resolution or one that does not fit.
+    enum class Unit { None, PerInch, PerCentimetre };
+    Unit unit = Unit::None;
+    int x = 0, y = 0;
+    // A version 5 header's profile: embedded (written as ICC_PROFILE
+    // markers), linked to a file that is not opened, or reaching past the
+    // file's end; neither of the last two is written.
+    enum class Profile { None, Embedded, Linked, Outside };
+    Profile profile = Profile::None;
+    std::string linkedName;
 };
 
 struct EncodedBitmap {
     std::vector<std::uint8_t> stream; // empty when refused
     BitmapShortfall shortfall;
     bool refused = false; // incomplete, and the settings refuse that
+    KeptMetadata metadata; // with keepMetadata only
 };
 
 // The conversion's steps before the target, for a quality already read:

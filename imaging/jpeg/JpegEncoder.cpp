@@ -5,6 +5,7 @@
 #include "imaging/jpeg/JpegBlockArrays.h"
 #include "imaging/jpeg/JpegDestination.h"
 #include "imaging/jpeg/JpegErrors.h"
+#include "imaging/jpeg/JpegMetadata.h"
 #include "runtime/Exception.h"
 #include "runtime/System.h"
 
@@ -55,6 +56,7 @@ struct Job {
     int height;
     std::uint8_t quality;
     JpegRowSource& rows;
+    const JpegMetadata* metadata;
 };
 
 // The guarded steps below run under RunGuarded: libjpeg's error exit may
@@ -77,7 +79,11 @@ void Start(Job& job)
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, job.quality, TRUE);
     jpeg_simple_progression(&cinfo);
+    if (job.metadata)
+        SetJfifDensity(cinfo, *job.metadata);
     jpeg_start_compress(&cinfo, TRUE);
+    if (job.metadata)
+        WriteIccProfile(cinfo, *job.metadata);
 }
 
 void WriteRowsAndFinish(Job& job)
@@ -100,10 +106,10 @@ void WriteRowsAndFinish(Job& job)
 } // namespace
 
 std::vector<std::uint8_t> EncodeProgressiveJpeg(int width, int height, std::uint8_t qualityByte,
-                                                JpegRowSource& rows)
+                                                JpegRowSource& rows, const JpegMetadata* metadata)
 {
     Compression compression;
-    Job job{compression, width, height, qualityByte, rows};
+    Job job{compression, width, height, qualityByte, rows, metadata};
     RunGuarded(compression.errors, [&job] { Start(job); });
     RunGuarded(compression.errors, [&job] { WriteRowsAndFinish(job); });
     return std::move(compression.destination.data);
@@ -111,14 +117,15 @@ std::vector<std::uint8_t> EncodeProgressiveJpeg(int width, int height, std::uint
 
 namespace {
 
-std::vector<std::uint8_t> EncodeBitmap(const TBitmap& picture, std::uint8_t qualityByte, TBitmap* release)
+std::vector<std::uint8_t> EncodeBitmap(const TBitmap& picture, std::uint8_t qualityByte, TBitmap* release,
+                                       const JpegMetadata* metadata)
 {
     if (picture.IsBGR24()) {
         JpegStoredRows rows(picture, release);
-        return EncodeProgressiveJpeg(picture.Width(), picture.Height(), qualityByte, rows);
+        return EncodeProgressiveJpeg(picture.Width(), picture.Height(), qualityByte, rows, metadata);
     }
     JpegConvertedRows rows(picture, release);
-    return EncodeProgressiveJpeg(picture.Width(), picture.Height(), qualityByte, rows);
+    return EncodeProgressiveJpeg(picture.Width(), picture.Height(), qualityByte, rows, metadata);
 }
 
 } // namespace
@@ -131,12 +138,13 @@ int JpegRowSource::Rows(int y, int, const std::uint8_t** rows)
 
 std::vector<std::uint8_t> EncodeProgressiveJpeg(const TBitmap& picture, std::uint8_t qualityByte)
 {
-    return EncodeBitmap(picture, qualityByte, nullptr);
+    return EncodeBitmap(picture, qualityByte, nullptr, nullptr);
 }
 
-std::vector<std::uint8_t> EncodeProgressiveJpeg(TBitmap&& picture, std::uint8_t qualityByte)
+std::vector<std::uint8_t> EncodeProgressiveJpeg(TBitmap&& picture, std::uint8_t qualityByte,
+                                                const JpegMetadata* metadata)
 {
-    return EncodeBitmap(picture, qualityByte, &picture);
+    return EncodeBitmap(picture, qualityByte, &picture, metadata);
 }
 
 } // namespace ruvelt
