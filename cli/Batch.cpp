@@ -107,7 +107,7 @@ public:
     {
         while (std::optional<BatchSource> source = NextSource()) {
             if (!source->failure.empty())
-                progress_.Failed(SourceLine(source->name, ErrorBoxText(source->failure)));
+                progress_.Failed(SourceLine(source->name, SourceFailureText(*source)));
             else if (!Skips(*source))
                 WriteText(Channel::Output, PlannedLine(source->name, source->target) + "\n");
         }
@@ -175,7 +175,7 @@ private:
         const auto start = std::chrono::steady_clock::now();
         SourceOutcome outcome{Kind::Failed, source.name, source.target, {}};
         if (!source.failure.empty()) {
-            outcome.message = ErrorBoxText(source.failure);
+            outcome.message = SourceFailureText(source);
         } else if (Skips(source)) {
             outcome.kind = Kind::Skipped;
         } else {

@@ -32,15 +32,31 @@ bool IsBitmapName(const std::string& name)
     return extension == ".bmp" || extension == ".dib";
 }
 
-// A link to a bitmap counts; a link to a folder does not.
-bool IsBitmap(const fs::directory_entry& entry, const fs::file_status& own, const std::string& name)
+enum class EntryKind { Folder, Bitmap, Unreadable, Other };
+
+// A link to a bitmap counts; a link to a folder does not. An entry whose
+// kind the system cannot tell, and a link with a bitmap's name that leads
+// nowhere, fail as sources of their own rather than vanish from the run;
+// error then holds the system's reason.
+EntryKind KindOf(const fs::directory_entry& entry, const std::string& name, std::error_code& error)
 {
+    const fs::file_status own = entry.symlink_status(error);
+    if (error)
+        return EntryKind::Unreadable;
+    if (fs::is_directory(own))
+        return EntryKind::Folder;
     if (!IsBitmapName(name))
-        return false;
+        return EntryKind::Other;
     if (fs::is_regular_file(own))
-        return true;
-    std::error_code ignored;
-    return fs::is_symlink(own) && fs::is_regular_file(entry.status(ignored));
+        return EntryKind::Bitmap;
+    if (!fs::is_symlink(own))
+        return EntryKind::Other;
+    const fs::file_status target = entry.status(error);
+    if (!error && !fs::exists(target))
+        error = std::make_error_code(std::errc::no_such_file_or_directory);
+    if (error)
+        return EntryKind::Unreadable;
+    return fs::is_regular_file(target) ? EntryKind::Bitmap : EntryKind::Other;
 }
 
 std::string JpegName(const fs::path& folder, const std::string& fileName)
@@ -137,34 +153,63 @@ std::optional<std::string> SourceList::NextNamed()
     return std::nullopt;
 }
 
+// A folder that fails part way is still walked for what it listed, after
+// its own failure.
 std::optional<BatchSource> SourceList::Enter(const fs::path& path, const fs::path& relative)
 {
     Folder folder{path, relative, {}, {}};
     std::error_code error;
+    std::size_t listed = 0;
     for (fs::directory_iterator entries(path, error), end; !error && entries != end; entries.increment(error)) {
         const fs::directory_entry& entry = *entries;
         std::string name = NameFromPath(entry.path().filename());
-        std::error_code ignored;
-        const fs::file_status own = entry.symlink_status(ignored);
-        if (fs::is_directory(own))
+        std::error_code fault;
+        ++listed;
+        switch (KindOf(entry, name, fault)) {
+        case EntryKind::Folder:
             folder.folders.push_back(std::move(name));
-        else if (IsBitmap(entry, own, name))
-            folder.bitmaps.push_back(std::move(name));
+            break;
+        case EntryKind::Bitmap:
+            folder.bitmaps.push_back({std::move(name), {}});
+            break;
+        case EntryKind::Unreadable:
+            folder.bitmaps.push_back({std::move(name), fault.message()});
+            break;
+        case EntryKind::Other:
+            break;
+        }
     }
+    std::optional<BatchSource> failed;
     if (error)
-        return BatchSource{NameFromPath(path), {}, FailureMessage(Failure::CannotOpenFile, {NameFromPath(path)})};
+        failed = BatchSource{NameFromPath(path), {}, FailureMessage(Failure::CannotOpenFile, {NameFromPath(path)}),
+                             false, error.message()};
+    if (error && listed == 0)
+        return failed;
     std::sort(folder.bitmaps.begin(), folder.bitmaps.end());
     std::sort(folder.folders.begin(), folder.folders.end());
     walk_.push_back(std::move(folder));
-    return std::nullopt;
+    return failed;
 }
 
 BatchSource SourceList::Walked(Folder& folder)
 {
     const bool first = folder.nextBitmap == 0;
-    const std::string& name = folder.bitmaps[folder.nextBitmap++];
-    return BatchSource{NameFromPath(folder.path / PathFromName(name)),
-                       JpegName(PathFromName(options_.outputDir) / folder.relative, name), {}, first};
+    const Entry& entry = folder.bitmaps[folder.nextBitmap++];
+    std::string name = NameFromPath(folder.path / PathFromName(entry.name));
+    if (!entry.fault.empty()) {
+        std::string failure = FailureMessage(Failure::CannotOpenFile, {name});
+        return BatchSource{std::move(name), {}, std::move(failure), first, entry.fault};
+    }
+    return BatchSource{std::move(name), JpegName(PathFromName(options_.outputDir) / folder.relative, entry.name), {},
+                       first};
+}
+
+std::string SourceFailureText(const BatchSource& source)
+{
+    std::string text = ErrorBoxText(source.failure);
+    if (!source.reason.empty())
+        text += " (" + source.reason + ")";
+    return text;
 }
 
 namespace {

@@ -13,8 +13,12 @@
 // cannot loop. Only the folders on the path being walked are held in
 // memory, never the whole tree.
 //
-// A folder that cannot be read becomes a source of its own that fails with
-// "Cannot open file FOLDER".
+// Nothing is left out without a line: a folder that cannot be read becomes
+// a source of its own that fails with "Cannot open file FOLDER" and the
+// system's reason (the entries it did list before it failed are still
+// taken), and so does an entry whose kind cannot be told and a link with a
+// bitmap's name that leads nowhere (a broken link, a loop of links), in its
+// place among the folder's bitmaps.
 
 #include "cli/CommandLine.h"
 
@@ -36,7 +40,12 @@ struct BatchSource {
     // This source begins a walked folder's bitmaps: no target of an earlier
     // folder of the same walk lies in this one's target folder.
     bool beginsFolder = false;
+    std::string reason = {}; // the system's, for a failure of the walk
 };
+
+// The text of a source that cannot be taken, as a failure line shows it:
+// "Cannot open file NAME. (Permission denied)".
+std::string SourceFailureText(const BatchSource& source);
 
 class SourceList {
 public:
@@ -57,10 +66,15 @@ public:
     static bool CanReadTwice(const Options& options);
 
 private:
+    struct Entry {
+        std::string name;
+        std::string fault; // the reason an entry fails as a source; empty for a bitmap
+        friend bool operator<(const Entry& a, const Entry& b) { return a.name < b.name; }
+    };
     struct Folder {
         std::filesystem::path path;     // as the walk reached it
         std::filesystem::path relative; // below the SOURCE folder
-        std::vector<std::string> bitmaps;
+        std::vector<Entry> bitmaps;
         std::vector<std::string> folders;
         std::size_t nextBitmap = 0;
         std::size_t nextFolder = 0;
