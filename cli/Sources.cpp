@@ -35,9 +35,9 @@ bool IsBitmapName(const std::string& name)
 enum class EntryKind { Folder, Bitmap, Unreadable, Other };
 
 // A link to a bitmap counts; a link to a folder does not. An entry whose
-// kind the system cannot tell, and a link with a bitmap's name that leads
-// nowhere, fail as sources of their own rather than vanish from the run;
-// error then holds the system's reason.
+// kind the system cannot tell, and a link with a bitmap's name that loops,
+// fail as sources of their own rather than vanish from the run; error then
+// holds the system's reason.
 EntryKind KindOf(const fs::directory_entry& entry, const std::string& name, std::error_code& error)
 {
     const fs::file_status own = entry.symlink_status(error);
@@ -51,11 +51,12 @@ EntryKind KindOf(const fs::directory_entry& entry, const std::string& name, std:
         return EntryKind::Bitmap;
     if (!fs::is_symlink(own))
         return EntryKind::Other;
+    // A link to nothing is no bitmap, as find -type f sees it; a loop of
+    // links, or a target the system will not describe, is one unseen.
     const fs::file_status target = entry.status(error);
-    if (!error && !fs::exists(target))
-        error = std::make_error_code(std::errc::no_such_file_or_directory);
-    if (error)
+    if (error && error != std::errc::no_such_file_or_directory)
         return EntryKind::Unreadable;
+    error.clear();
     return fs::is_regular_file(target) ? EntryKind::Bitmap : EntryKind::Other;
 }
 

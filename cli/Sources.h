@@ -17,8 +17,8 @@
 // a source of its own that fails with "Cannot open file FOLDER" and the
 // system's reason (the entries it did list before it failed are still
 // taken), and so does an entry whose kind cannot be told and a link with a
-// bitmap's name that leads nowhere (a broken link, a loop of links), in its
-// place among the folder's bitmaps.
+// bitmap's name that loops, in its place among the folder's bitmaps. A link
+// to nothing is no bitmap.
 
 #include "cli/CommandLine.h"
 

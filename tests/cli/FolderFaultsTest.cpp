@@ -31,25 +31,20 @@ std::string Text(const Bytes& bytes)
 
 } // namespace
 
-TEST(RuveltConvertFolderFaults, ALinkThatLeadsNowhereIsAFailureLineAndAReportLine)
+TEST(RuveltConvertFolderFaults, ALoopOfLinksIsAFailureLineAndAReportLine)
 {
     TempDir dir;
     const std::string tree = dir.File("tree"), out = dir.File("out"), report = dir.File("report.jsonl");
     fs::create_directory(tree);
     dir.Write("tree/a.bmp", Bmp24(4, 3, Pixel));
-    fs::create_symlink("nowhere.bmp", tree + "/broken.bmp");
     fs::create_symlink("loop.bmp", tree + "/loop.bmp");
-    fs::create_symlink("nowhere", tree + "/broken-folder"); // no bitmap's name: not a source
+    fs::create_symlink("nowhere.bmp", tree + "/broken.bmp"); // a link to nothing is no bitmap
     const ProgramResult run = RunProgram({Program, "-r", "-j", "1", "--report", report, "-o", out, tree});
     EXPECT_NE(run.exitCode, 0);
-    EXPECT_EQ(run.err, "ruvelt-convert: " + tree + "/broken.bmp: Cannot open file " + tree +
-                           "/broken.bmp. (No such file or directory)\n"
-                           "ruvelt-convert: " + tree + "/loop.bmp: Cannot open file " + tree +
+    EXPECT_EQ(run.err, "ruvelt-convert: " + tree + "/loop.bmp: Cannot open file " + tree +
                            "/loop.bmp. (Too many levels of symbolic links)\n");
     const std::string lines = Text(ReadFileBytes(report));
-    EXPECT_NE(lines.find("{\"source\":\"" + tree + "/broken.bmp\",\"target\":null,\"outcome\":\"failed\""),
-              std::string::npos)
-        << lines;
+    EXPECT_EQ(lines.find("broken.bmp"), std::string::npos) << lines;
     EXPECT_NE(lines.find("{\"source\":\"" + tree + "/loop.bmp\",\"target\":null,\"outcome\":\"failed\""),
               std::string::npos)
         << lines;
