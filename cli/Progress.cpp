@@ -100,7 +100,8 @@ void Progress::Failed(const std::string& line)
 // The line takes the progress line's place, which is drawn anew below it.
 void Progress::Say(const std::string& line)
 {
-    Print((drawn_ ? "\r" + std::string(ClearToLineEnd) : std::string()) + line + "\n");
+    std::string text = drawn_ ? std::string("\r").append(ClearToLineEnd) : std::string();
+    Print(text.append(line).append("\n"));
     drawn_ = false;
     Show(true);
 }
@@ -109,7 +110,7 @@ bool Progress::Finish()
 {
     Show(true);
     if (display_.summary)
-        Print((drawn_ ? "\n" : "") + Summary() + "\n");
+        Print(std::string(drawn_ ? "\n" : "").append(Summary()).append("\n"));
     else if (drawn_)
         Print("\n");
     return failed_ == 0;
@@ -128,7 +129,7 @@ void Progress::Show(bool now)
     if (!now && time - shown_ < Interval)
         return;
     shown_ = time;
-    Print("\r" + Line() + std::string(ClearToLineEnd));
+    Print(std::string("\r").append(Line()).append(ClearToLineEnd));
     drawn_ = true;
 }
 
@@ -138,9 +139,9 @@ std::string Progress::Line() const
     std::vector<Part> parts;
     std::string files = std::to_string(Done());
     if (total_) {
-        files += "/" + std::to_string(*total_) + " files";
+        files.append("/").append(std::to_string(*total_)).append(" files");
         if (*total_ > 0)
-            files += " (" + std::to_string(Done() * 100 / *total_) + "%)";
+            files.append(" (").append(std::to_string(Done() * 100 / *total_)).append("%)");
     } else {
         files += " files";
     }

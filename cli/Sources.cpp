@@ -244,9 +244,11 @@ OwnSources::OwnSources(const Options& options)
         Add(*name);
 }
 
+// Every source passes here, so the common case is a look at its last four
+// bytes.
 void OwnSources::Add(const std::string& source)
 {
-    if (Extension(source) != ".jpg")
+    if (source.size() < 4 || LowerCase(source.substr(source.size() - 4)) != ".jpg")
         return;
     fileNames_.insert(LowerFileName(source));
     paths_.insert(Resolved(source));
