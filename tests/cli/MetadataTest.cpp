@@ -71,9 +71,15 @@ std::string OutputOf(const std::vector<std::string>& argv)
     return run.out;
 }
 
-bool Missing(const std::string& program)
+// The oracles are Linux programs; a Windows build's tests under Wine
+// cannot start them.
+bool Missing([[maybe_unused]] const std::string& program)
 {
+#ifdef _WIN32
+    return true;
+#else
     return !fs::exists(program);
+#endif
 }
 
 } // namespace

@@ -41,6 +41,13 @@ std::string Joined(const std::string& folder, const std::string& name)
     return (fs::path(folder) / name).string();
 }
 
+// text matched as it stands inside a regular expression (a Windows path's
+// backslashes among it).
+std::string Literal(const std::string& text)
+{
+    return std::regex_replace(text, std::regex(R"([\\^$.|?*+()\[\]{}])"), R"(\$&)");
+}
+
 } // namespace
 
 TEST(RuveltConvertModes, ADryRunNamesWhatARunWouldConvertAndWritesNothing)
@@ -99,9 +106,9 @@ TEST(RuveltConvertModes, NoClobberLeavesAnExistingTargetAloneAndCountsItSkipped)
     EXPECT_TRUE(fs::exists(Joined(out, "y.jpg")));
     const Bytes lines = ReadFileBytes(report);
     const std::string text(lines.begin(), lines.end());
-    EXPECT_NE(text.find("\"source\":\"" + x + "\",\"target\":\"" + Joined(out, "x.jpg") + "\",\"outcome\":\"skipped\""),
-              std::string::npos)
-        << text;
+    const std::size_t line = text.find("x.bmp\",\"target\":");
+    ASSERT_NE(line, std::string::npos) << text;
+    EXPECT_LT(text.find("x.jpg\",\"outcome\":\"skipped\"", line), text.find('\n', line)) << text;
     EXPECT_NE(run.err.find("1 converted, 1 skipped, 0 failed in "), std::string::npos) << run.err;
 
     // The two-name form alike.
@@ -164,8 +171,8 @@ TEST(RuveltConvertModes, QuietKeepsOnlyFailuresAndWarningsAndVerboseNamesEachFil
     fs::remove_all(out);
     const ProgramResult verbose = RunConvert({"-v", "-q", "0", "-j", "1", "-o", out, good, bad});
     EXPECT_EQ(verbose.exitCode, 1);
-    const std::string quoted = std::regex_replace(failure, std::regex("[().]"), "\\$&");
-    const std::regex lines(warning + "(" + quoted + ")?" + good + " -> " + Joined(out, "good.jpg") +
+    const std::string quoted = Literal(failure);
+    const std::regex lines(warning + "(" + quoted + ")?" + Literal(good) + " -> " + Literal(Joined(out, "good.jpg")) +
                            " \\(250 B -> [0-9]+ B, [0-9.]+ m?s\\)\n(" + quoted + ")?" +
                            "1 converted, 0 skipped, 1 failed in [0-9.]+ m?s \\([0-9.]+ files/s, [0-9.]+ [kM]?B/s\\)\n");
     EXPECT_TRUE(std::regex_match(verbose.err, lines)) << verbose.err;
@@ -173,7 +180,7 @@ TEST(RuveltConvertModes, QuietKeepsOnlyFailuresAndWarningsAndVerboseNamesEachFil
 
     const ProgramResult single = RunConvert({"--verbose", good, dir.File("single.jpg")});
     EXPECT_EQ(single.exitCode, 0);
-    EXPECT_TRUE(std::regex_match(single.err, std::regex(good + " -> " + dir.File("single.jpg") +
+    EXPECT_TRUE(std::regex_match(single.err, std::regex(Literal(good) + " -> " + Literal(dir.File("single.jpg")) +
                                                         " \\(250 B -> [0-9]+ B, [0-9.]+ m?s\\)\n")))
         << single.err;
 }
