@@ -5,6 +5,7 @@
 
 #include "tests/support/Oracles.h"
 #include "tests/support/Process.h"
+#include "tests/support/Sanitizer.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -157,9 +158,12 @@ TEST(RuveltConvertMetadata, NamesALinkedProfileAndOpensNoFile)
     const std::string strace = "/usr/bin/strace", log = dir.File("opened");
     if (Missing(strace))
         GTEST_SKIP() << "strace is missing: which files were opened is not checked";
-    const ProgramResult traced =
-        RunProgram({strace, "-f", "-e", "trace=open,openat,openat2", "-o", log, Program, "--keep-metadata", source,
-                    dir.File("traced.jpg")});
+    std::vector<std::string> argv = {strace, "-f", "-e", "trace=open,openat,openat2", "-o", log};
+    // LeakSanitizer cannot work under a tracer.
+    if (kAddressSanitizer)
+        argv.insert(argv.end(), {"-E", "ASAN_OPTIONS=detect_leaks=0"});
+    argv.insert(argv.end(), {Program, "--keep-metadata", source, dir.File("traced.jpg")});
+    const ProgramResult traced = RunProgram(argv);
     ASSERT_EQ(traced.exitCode, 0) << traced.err;
     const Bytes opened = ReadFileBytes(log);
     const std::string calls(opened.begin(), opened.end());
