@@ -4,6 +4,7 @@
 #include "runtime/Exception.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <iostream>
 #include <system_error>
 
@@ -13,23 +14,50 @@ namespace fs = std::filesystem;
 
 namespace {
 
+std::string LowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return text;
+}
+
+std::string Extension(const std::string& name)
+{
+    return LowerCase(NameFromPath(PathFromName(name).extension()));
+}
+
 bool IsBitmapName(const std::string& name)
 {
-    std::string extension = NameFromPath(PathFromName(name).extension());
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    const std::string extension = Extension(name);
     return extension == ".bmp" || extension == ".dib";
 }
 
-// A link to a bitmap counts; a link to a folder does not.
-bool IsBitmap(const fs::directory_entry& entry, const fs::file_status& own, const std::string& name)
+enum class EntryKind { Folder, Bitmap, Unreadable, Other };
+
+// A link to a bitmap counts; a link to a folder does not. An entry whose
+// kind the system cannot tell, and a link with a bitmap's name that loops,
+// fail as sources of their own rather than vanish from the run; error then
+// holds the system's reason.
+EntryKind KindOf(const fs::directory_entry& entry, const std::string& name, std::error_code& error)
 {
+    const fs::file_status own = entry.symlink_status(error);
+    if (error)
+        return EntryKind::Unreadable;
+    if (fs::is_directory(own))
+        return EntryKind::Folder;
     if (!IsBitmapName(name))
-        return false;
+        return EntryKind::Other;
     if (fs::is_regular_file(own))
-        return true;
-    std::error_code ignored;
-    return fs::is_symlink(own) && fs::is_regular_file(entry.status(ignored));
+        return EntryKind::Bitmap;
+    if (!fs::is_symlink(own))
+        return EntryKind::Other;
+    // A link to nothing is no bitmap, as find -type f sees it; a loop of
+    // links, or a target the system will not describe, is one unseen.
+    const fs::file_status target = entry.status(error);
+    if (error && error != std::errc::no_such_file_or_directory)
+        return EntryKind::Unreadable;
+    error.clear();
+    return fs::is_regular_file(target) ? EntryKind::Bitmap : EntryKind::Other;
 }
 
 std::string JpegName(const fs::path& folder, const std::string& fileName)
@@ -53,10 +81,11 @@ SourceList::SourceList(const Options& options) : options_(options)
         return;
     }
     std::error_code ignored;
-    if (!fs::is_directory(PathFromName(options.filesFrom), ignored))
+    const bool folder = fs::is_directory(PathFromName(options.filesFrom), ignored);
+    if (!folder)
         listFile_.open(PathFromName(options.filesFrom), std::ios::binary);
     if (!listFile_.is_open())
-        throw EFOpenError(messages::CannotOpenFile(options.filesFrom));
+        Raise(Failure::CannotOpenFile, {options.filesFrom}, ErrnoText(folder ? EISDIR : errno));
     list_ = &listFile_;
     if (std::optional<std::string> text = WindowsTextList(listFile_)) {
         listText_.str(std::move(*text));
@@ -94,7 +123,7 @@ std::optional<BatchSource> SourceList::Next()
             walk_.pop_back();
             continue;
         }
-        std::optional<std::string> argument = NextArgument();
+        std::optional<std::string> argument = NextNamed();
         if (!argument)
             return std::nullopt;
         std::error_code ignored;
@@ -108,7 +137,7 @@ std::optional<BatchSource> SourceList::Next()
     }
 }
 
-std::optional<std::string> SourceList::NextArgument()
+std::optional<std::string> SourceList::NextNamed()
 {
     if (nextOperand_ < options_.sources.size())
         return options_.sources[nextOperand_++];
@@ -125,34 +154,111 @@ std::optional<std::string> SourceList::NextArgument()
     return std::nullopt;
 }
 
+// A folder that fails part way is still walked for what it listed, after
+// its own failure.
 std::optional<BatchSource> SourceList::Enter(const fs::path& path, const fs::path& relative)
 {
     Folder folder{path, relative, {}, {}};
     std::error_code error;
+    std::size_t listed = 0;
     for (fs::directory_iterator entries(path, error), end; !error && entries != end; entries.increment(error)) {
         const fs::directory_entry& entry = *entries;
         std::string name = NameFromPath(entry.path().filename());
-        std::error_code ignored;
-        const fs::file_status own = entry.symlink_status(ignored);
-        if (fs::is_directory(own))
+        std::error_code fault;
+        ++listed;
+        switch (KindOf(entry, name, fault)) {
+        case EntryKind::Folder:
             folder.folders.push_back(std::move(name));
-        else if (IsBitmap(entry, own, name))
-            folder.bitmaps.push_back(std::move(name));
+            break;
+        case EntryKind::Bitmap:
+            folder.bitmaps.push_back({std::move(name), {}});
+            break;
+        case EntryKind::Unreadable:
+            folder.bitmaps.push_back({std::move(name), fault.message()});
+            break;
+        case EntryKind::Other:
+            break;
+        }
     }
+    std::optional<BatchSource> failed;
     if (error)
-        return BatchSource{NameFromPath(path), {}, messages::CannotOpenFile(NameFromPath(path))};
+        failed = BatchSource{NameFromPath(path), {}, FailureMessage(Failure::CannotOpenFile, {NameFromPath(path)}),
+                             false, error.message()};
+    if (error && listed == 0)
+        return failed;
     std::sort(folder.bitmaps.begin(), folder.bitmaps.end());
     std::sort(folder.folders.begin(), folder.folders.end());
     walk_.push_back(std::move(folder));
-    return std::nullopt;
+    return failed;
 }
 
 BatchSource SourceList::Walked(Folder& folder)
 {
     const bool first = folder.nextBitmap == 0;
-    const std::string& name = folder.bitmaps[folder.nextBitmap++];
-    return BatchSource{NameFromPath(folder.path / PathFromName(name)),
-                       JpegName(PathFromName(options_.outputDir) / folder.relative, name), {}, first};
+    const Entry& entry = folder.bitmaps[folder.nextBitmap++];
+    std::string name = NameFromPath(folder.path / PathFromName(entry.name));
+    if (!entry.fault.empty()) {
+        std::string failure = FailureMessage(Failure::CannotOpenFile, {name});
+        return BatchSource{std::move(name), {}, std::move(failure), first, entry.fault};
+    }
+    return BatchSource{std::move(name), JpegName(PathFromName(options_.outputDir) / folder.relative, entry.name), {},
+                       first};
+}
+
+std::string SourceFailureText(const BatchSource& source)
+{
+    std::string text = ErrorBoxText(source.failure);
+    if (!source.reason.empty())
+        text += " (" + source.reason + ")";
+    return text;
+}
+
+namespace {
+
+// The name the system resolves a file to, so that two spellings of one
+// file compare equal; the name itself when that cannot be had.
+std::string Resolved(const std::string& name)
+{
+    std::error_code error;
+    const fs::path resolved = fs::weakly_canonical(PathFromName(name), error);
+    return error ? name : NameFromPath(resolved);
+}
+
+std::string LowerFileName(const std::string& name)
+{
+    return LowerCase(NameFromPath(PathFromName(name).filename()));
+}
+
+} // namespace
+
+OwnSources::OwnSources(const Options& options)
+{
+    for (const std::string& source : options.sources)
+        Add(source);
+    if (options.filesFrom.empty() || !SourceList::CanReadTwice(options))
+        return;
+    Options namesOnly = options;
+    namesOnly.sources.clear();
+    SourceList list(namesOnly);
+    while (std::optional<std::string> name = list.NextNamed())
+        Add(*name);
+}
+
+// Every source passes here, so the common case is a look at its last four
+// bytes.
+void OwnSources::Add(const std::string& source)
+{
+    if (source.size() < 4 || LowerCase(source.substr(source.size() - 4)) != ".jpg")
+        return;
+    fileNames_.insert(LowerFileName(source));
+    paths_.insert(Resolved(source));
+}
+
+bool OwnSources::Holds(const std::string& target) const
+{
+    if (fileNames_.empty() || !fileNames_.contains(LowerFileName(target)))
+        return false;
+    return paths_.contains(Resolved(target));
 }
 
 } // namespace ruvelt::cli

@@ -13,8 +13,12 @@
 // cannot loop. Only the folders on the path being walked are held in
 // memory, never the whole tree.
 //
-// A folder that cannot be read becomes a source of its own that fails with
-// "Cannot open file FOLDER".
+// Nothing is left out without a line: a folder that cannot be read becomes
+// a source of its own that fails with "Cannot open file FOLDER" and the
+// system's reason (the entries it did list before it failed are still
+// taken), and so does an entry whose kind cannot be told and a link with a
+// bitmap's name that loops, in its place among the folder's bitmaps. A link
+// to nothing is no bitmap.
 
 #include "cli/CommandLine.h"
 
@@ -24,6 +28,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace ruvelt::cli {
@@ -35,7 +40,12 @@ struct BatchSource {
     // This source begins a walked folder's bitmaps: no target of an earlier
     // folder of the same walk lies in this one's target folder.
     bool beginsFolder = false;
+    std::string reason = {}; // the system's, for a failure of the walk
 };
+
+// The text of a source that cannot be taken, as a failure line shows it:
+// "Cannot open file NAME. (Permission denied)".
+std::string SourceFailureText(const BatchSource& source);
 
 class SourceList {
 public:
@@ -44,6 +54,8 @@ public:
     explicit SourceList(const Options& options);
 
     std::optional<BatchSource> Next();
+    // The next SOURCE argument or list entry, folders not walked.
+    std::optional<std::string> NextNamed();
 
     // Two sources can share a target only when both are files of one walked
     // folder: there is only one SOURCE and no list.
@@ -54,16 +66,20 @@ public:
     static bool CanReadTwice(const Options& options);
 
 private:
+    struct Entry {
+        std::string name;
+        std::string fault; // the reason an entry fails as a source; empty for a bitmap
+        friend bool operator<(const Entry& a, const Entry& b) { return a.name < b.name; }
+    };
     struct Folder {
         std::filesystem::path path;     // as the walk reached it
         std::filesystem::path relative; // below the SOURCE folder
-        std::vector<std::string> bitmaps;
+        std::vector<Entry> bitmaps;
         std::vector<std::string> folders;
         std::size_t nextBitmap = 0;
         std::size_t nextFolder = 0;
     };
 
-    std::optional<std::string> NextArgument();
     std::optional<BatchSource> Enter(const std::filesystem::path& path, const std::filesystem::path& relative);
     BatchSource Walked(Folder& folder);
 
@@ -73,6 +89,25 @@ private:
     std::istringstream listText_; // a list file's text, when it needed converting
     std::istream* list_ = nullptr;
     std::vector<Folder> walk_;
+};
+
+// The sources of a run that one of its targets could be. Targets end in
+// ".jpg" and walked bitmaps in ".bmp" or ".dib", so only a SOURCE argument
+// or a list entry named *.jpg (any case) can be a target: these are held,
+// by the name the system resolves them to, and a target is compared only
+// when its file name is one of theirs.
+class OwnSources {
+public:
+    // The SOURCE arguments, and a list that can be read twice, at once;
+    // entries of another list (standard input) as Add sees them.
+    explicit OwnSources(const Options& options);
+
+    void Add(const std::string& source);
+    bool Holds(const std::string& target) const;
+
+private:
+    std::unordered_set<std::string> fileNames_; // lower case
+    std::unordered_set<std::string> paths_;
 };
 
 // The target of a SOURCE named as a file: DIR/NAME.jpg, NAME the source's

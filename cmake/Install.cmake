@@ -26,6 +26,11 @@ if(TARGET ruvelt-convert)
   install(TARGETS ruvelt-convert RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   configure_file(packaging/ruvelt-convert.1.in ${generated}/ruvelt-convert.1 @ONLY)
   install(FILES ${generated}/ruvelt-convert.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # Where bash-completion and zsh look for the completions of a command.
+  install(FILES packaging/completion/ruvelt-convert.bash
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions RENAME ruvelt-convert)
+  install(FILES packaging/completion/_ruvelt-convert
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/zsh/vendor-completions)
 endif()
 
 if(TARGET ruvelt)

@@ -98,7 +98,7 @@ void TPicture::LoadFromFile(const std::string& fileName)
             factory = format->factory;
     }
     if (!factory)
-        throw EInvalidGraphic(messages::UnknownExtension(extension));
+        Raise(Failure::UnknownExtension, {extension});
 
     std::unique_ptr<TGraphic> graphic = factory();
     graphic->LoadFromFile(fileName);

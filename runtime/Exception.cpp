@@ -1,41 +1,73 @@
 #include "runtime/Exception.h"
 
+#include <cstring>
+#include <mutex>
+
 namespace ruvelt {
 
-namespace messages {
-std::string CannotOpenFile(std::string_view fileName)
+namespace {
+
+constexpr FailureEntry kTable[] = {
+#define RUVELT_FAILURE_ENTRY(name, type, text) {Failure::name, #name, #type, text},
+    RUVELT_FAILURES(RUVELT_FAILURE_ENTRY)
+#undef RUVELT_FAILURE_ENTRY
+};
+
+} // namespace
+
+std::span<const FailureEntry> FailureTable()
 {
-    return "Cannot open file " + std::string(fileName);
+    return kTable;
 }
 
-std::string CannotCreateFile(std::string_view fileName)
+const FailureEntry& EntryOf(Failure failure)
 {
-    return "Cannot create file " + std::string(fileName);
+    return kTable[static_cast<std::size_t>(failure)];
 }
 
-std::string UnknownExtension(std::string_view extension)
+std::string FailureMessage(Failure failure, std::initializer_list<std::string_view> fields)
 {
-    return "Unknown picture file extension (." + std::string(extension) + ")";
-}
-
-std::string NotAnInteger(std::string_view text)
-{
-    std::string message = "'";
-    message += text;
-    message += "' is not a valid integer value";
+    const std::string_view text = EntryOf(failure).text;
+    const std::string_view* field = fields.begin();
+    std::string message;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 1 < text.size() && (text[i + 1] == 's' || text[i + 1] == 'd')) {
+            if (field != fields.end())
+                message += *field++;
+            ++i;
+        } else {
+            message += text[i];
+        }
+    }
     return message;
 }
 
-std::string JpegError(int messageCode)
+void Raise(Failure failure, std::string reason)
 {
-    return "JPEG error #" + std::to_string(messageCode);
+    Raise(failure, {}, std::move(reason));
 }
 
-std::string Win32Error(int code, std::string_view systemText)
+void Raise(Failure failure, std::initializer_list<std::string_view> fields, std::string reason)
 {
-    return "Win32 Error.  Code: " + std::to_string(code) + ".\n" + std::string(systemText);
+    std::string message = FailureMessage(failure, fields);
+    switch (failure) {
+#define RUVELT_FAILURE_THROW(name, type, text) \
+    case Failure::name:                        \
+        throw type(std::move(message), std::move(reason));
+        RUVELT_FAILURES(RUVELT_FAILURE_THROW)
+#undef RUVELT_FAILURE_THROW
+    }
+    throw Exception(std::move(message), std::move(reason));
 }
-} // namespace messages
+
+std::string ErrnoText(int error)
+{
+    // strerror's buffer may be shared between threads, and batches convert
+    // on several; the text is copied out under a lock.
+    static std::mutex lock;
+    const std::lock_guard<std::mutex> hold(lock);
+    return std::strerror(error);
+}
 
 std::string ErrorBoxText(std::string_view message)
 {
@@ -43,11 +75,6 @@ std::string ErrorBoxText(std::string_view message)
     if (!text.empty() && static_cast<unsigned char>(text.back()) > '.')
         text += '.';
     return text;
-}
-
-void ThrowOutOfMemory()
-{
-    throw EOutOfMemory(std::string(messages::OutOfMemory));
 }
 
 } // namespace ruvelt

@@ -1,6 +1,17 @@
 #pragma once
 
+// The program's failures: the exception classes, and the one table of the
+// failures it raises, each with its class and the text the user sees.
+//
+// A failure may also carry a reason: which check refused ("bit count 3 with
+// BI_RGB") or what the system said ("Permission denied"). The window's boxes
+// show the text alone, as they always have; the command-line converter adds
+// the reason in parentheses. Everything is raised through Raise, so a text
+// is written once, here.
+
 #include <exception>
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -11,15 +22,22 @@ namespace ruvelt {
 // or every invalid picture at once.
 class Exception : public std::exception {
 public:
-    explicit Exception(std::string message) : message_(std::move(message)) {}
+    explicit Exception(std::string message, std::string reason = {})
+        : message_(std::move(message)), reason_(std::move(reason))
+    {
+    }
 
     const std::string& Message() const noexcept { return message_; }
+    // Which check or which system call refused, for whoever shows more than
+    // the message; empty when there is nothing to add.
+    const std::string& Reason() const noexcept { return reason_; }
     const char* what() const noexcept override { return message_.c_str(); }
     // The class name as the start-up failure box names it.
     virtual const char* ClassName() const noexcept { return "Exception"; }
 
 private:
     std::string message_;
+    std::string reason_;
 };
 
 #define RUVELT_EXCEPTION(Name, Base)                                       \
@@ -33,21 +51,9 @@ private:
 RUVELT_EXCEPTION(EAbort, Exception);
 
 RUVELT_EXCEPTION(EInvalidGraphic, Exception);
-
-// libjpeg's failure. The message names libjpeg's message code, as the window
-// shows it; the detail is libjpeg's own text for it, for whoever shows more.
-class EJPEG : public EInvalidGraphic {
-public:
-    explicit EJPEG(std::string message, std::string detail = {})
-        : EInvalidGraphic(std::move(message)), detail_(std::move(detail))
-    {
-    }
-    const char* ClassName() const noexcept override { return "EJPEG"; }
-    const std::string& Detail() const noexcept { return detail_; }
-
-private:
-    std::string detail_;
-};
+// libjpeg's failure: the message names libjpeg's message code, as the window
+// shows it; the reason is libjpeg's own text for it.
+RUVELT_EXCEPTION(EJPEG, EInvalidGraphic);
 
 RUVELT_EXCEPTION(EStreamError, Exception);
 RUVELT_EXCEPTION(EFileStreamError, EStreamError);
@@ -67,30 +73,60 @@ RUVELT_EXCEPTION(EConvertError, Exception);
 
 #undef RUVELT_EXCEPTION
 
-// The messages, written once.
-namespace messages {
-inline constexpr std::string_view StreamRead = "Stream read error";
-inline constexpr std::string_view StreamWrite = "Stream write error";
-inline constexpr std::string_view OutOfMemory = "Out of memory";
-inline constexpr std::string_view OutOfResources = "Out of system resources";
-inline constexpr std::string_view MemoryStreamGrow = "Out of memory while expanding memory stream";
-inline constexpr std::string_view InvalidBitmap = "Bitmap image is not valid";
-inline constexpr std::string_view InvalidIcon = "Icon image is not valid";
-inline constexpr std::string_view InvalidMetafile = "Metafile is not valid";
+// The failure table: name, class, text. In a text, each %s or %d is a field,
+// filled in order from the fields the raise gives (%d is a number, given as
+// its decimal digits).
+#define RUVELT_FAILURES(X)                                                              \
+    X(StreamRead, EReadError, "Stream read error")                                     \
+    X(StreamWrite, EWriteError, "Stream write error")                                  \
+    X(CannotOpenFile, EFOpenError, "Cannot open file %s")                              \
+    X(CannotCreateFile, EFCreateError, "Cannot create file %s")                        \
+    X(OutOfMemory, EOutOfMemory, "Out of memory")                                      \
+    X(OutOfResources, EOutOfResources, "Out of system resources")                      \
+    X(MemoryStreamGrow, EStreamError, "Out of memory while expanding memory stream")   \
+    X(UnknownExtension, EInvalidGraphic, "Unknown picture file extension (.%s)")       \
+    X(InvalidBitmap, EInvalidGraphic, "Bitmap image is not valid")                     \
+    X(InvalidIcon, EInvalidGraphic, "Icon image is not valid")                         \
+    X(InvalidMetafile, EInvalidGraphic, "Metafile is not valid")                       \
+    X(JpegError, EJPEG, "JPEG error #%d")                                              \
+    X(Win32Error, EWin32Error, "Win32 Error.  Code: %d.\n%s")                          \
+    X(NotAnInteger, EConvertError, "'%s' is not a valid integer value")                \
+    X(InvalidLayout, Exception, "The layout %s is not valid: %s")                      \
+    X(MissingComponent, Exception, "The layout of %s has no component %s")
 
-std::string CannotOpenFile(std::string_view fileName);
-std::string CannotCreateFile(std::string_view fileName);
-std::string UnknownExtension(std::string_view extension);
-std::string NotAnInteger(std::string_view text);
-std::string JpegError(int messageCode);
-std::string Win32Error(int code, std::string_view systemText);
-} // namespace messages
+enum class Failure {
+#define RUVELT_FAILURE_NAME(name, type, text) name,
+    RUVELT_FAILURES(RUVELT_FAILURE_NAME)
+#undef RUVELT_FAILURE_NAME
+};
+
+struct FailureEntry {
+    Failure failure;
+    const char* name;      // as in the table, for tests and diagnostics
+    const char* className; // the class that is thrown
+    std::string_view text; // with its fields unfilled
+};
+
+// Every row of the table, in its order.
+std::span<const FailureEntry> FailureTable();
+const FailureEntry& EntryOf(Failure failure);
+
+// The failure's text with its fields filled in; a field the raise does not
+// give stays empty.
+std::string FailureMessage(Failure failure, std::initializer_list<std::string_view> fields = {});
+
+// The one way to raise a failure: its class, its text with the fields filled
+// in, and the reason (empty when there is none to give).
+[[noreturn]] void Raise(Failure failure, std::string reason = {});
+[[noreturn]] void Raise(Failure failure, std::initializer_list<std::string_view> fields, std::string reason = {});
+
+// The C library's text for an errno value ("No such file or directory"),
+// the reason a system call gives.
+std::string ErrnoText(int error);
 
 // The message as the error box shows it: a "." is appended when the message
 // is not empty and its last code unit sorts after "." (UTF-8 continuation and
 // lead bytes, from 0x80 up, count as after).
 std::string ErrorBoxText(std::string_view message);
-
-[[noreturn]] void ThrowOutOfMemory();
 
 } // namespace ruvelt

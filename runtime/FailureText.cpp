@@ -27,12 +27,10 @@ TFailure Describe(std::exception_ptr failure)
         std::rethrow_exception(failure);
     } catch (const EAbort& e) {
         return {e.ClassName(), e.Message(), true, {}};
-    } catch (const EJPEG& e) {
-        return {e.ClassName(), e.Message(), false, e.Detail()};
     } catch (const Exception& e) {
-        return {e.ClassName(), e.Message(), false, {}};
+        return {e.ClassName(), e.Message(), false, e.Reason()};
     } catch (const std::bad_alloc&) {
-        return {"EOutOfMemory", std::string(messages::OutOfMemory), false, {}};
+        return {"EOutOfMemory", FailureMessage(Failure::OutOfMemory), false, {}};
     } catch (const std::exception& e) {
         return {Demangled(typeid(e).name()), e.what(), false, {}};
     } catch (...) {
@@ -51,7 +49,7 @@ TFailure DescribeFailure(std::exception_ptr failure) noexcept
     } catch (...) {
         TFailure outOfMemory;
         outOfMemory.className = "EOutOfMemory";
-        outOfMemory.message = messages::OutOfMemory;
+        outOfMemory.message = EntryOf(Failure::OutOfMemory).text;
         return outOfMemory;
     }
 }

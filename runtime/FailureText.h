@@ -20,9 +20,10 @@ struct TFailure {
     std::string message;
     // EAbort and its kin: the failure ends the command and shows nothing.
     bool silent = false;
-    // More from the library that failed, for whoever shows more than the
-    // message: libjpeg's own text for an EJPEG; empty otherwise.
-    std::string detail;
+    // Which check or which system call refused, for whoever shows more
+    // than the message (libjpeg's own text for an EJPEG); empty when the
+    // failure gives none. The window's boxes never show it.
+    std::string reason;
 };
 
 // Any exception, unknown ones included; never throws past itself.

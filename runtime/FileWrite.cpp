@@ -31,16 +31,6 @@ std::unique_ptr<StagedTarget> WrittenDevice()
     return std::make_unique<Device>();
 }
 
-void ThrowCannotCreate(const std::string& fileName)
-{
-    throw EFCreateError(messages::CannotCreateFile(fileName));
-}
-
-void ThrowWriteError()
-{
-    throw EWriteError(std::string(messages::StreamWrite));
-}
-
 } // namespace filewrite
 
 namespace {

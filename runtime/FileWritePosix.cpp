@@ -10,6 +10,7 @@
 
 #include "runtime/FileWriteSystem.h"
 
+#include "runtime/Exception.h"
 
 #include <algorithm>
 #include <atomic>
@@ -70,7 +71,7 @@ void WriteAll(int fd, std::span<const std::uint8_t> data)
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
-            ThrowWriteError();
+            Raise(Failure::StreamWrite, written < 0 ? ErrnoText(errno) : "the system wrote nothing");
         data = data.subspan(static_cast<std::size_t>(written));
     }
 }
@@ -89,7 +90,7 @@ void SetModificationTime(int fd, const std::optional<std::timespec>& time)
 void SyncDescriptor(int fd)
 {
     if (::fsync(fd) != 0)
-        ThrowWriteError();
+        Raise(Failure::StreamWrite, ErrnoText(errno));
 }
 
 // One sync of the whole file system that holds fd, where its sync writes
@@ -317,11 +318,11 @@ public:
     void Publish() override
     {
         if (unnamed_ && !NameUnnamed())
-            ThrowCannotCreate(fileName_);
+            Raise(Failure::CannotCreateFile, {fileName_}, ErrnoText(errno));
         if (temporaryName_.empty())
             return;
         if (::rename(temporaryName_.c_str(), path_.c_str()) != 0)
-            ThrowCannotCreate(fileName_);
+            Raise(Failure::CannotCreateFile, {fileName_}, ErrnoText(errno));
         temporaryName_.clear();
     }
 
@@ -360,13 +361,13 @@ void WriteIntoDeviceOrFifo(const std::string& fileName, std::span<const std::uin
 {
     Descriptor file(::open(fileName.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.Get() < 0)
-        ThrowCannotCreate(fileName);
+        Raise(Failure::CannotCreateFile, {fileName}, ErrnoText(errno));
     const int flags = ::fcntl(file.Get(), F_GETFL);
     if (flags < 0 || ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) < 0)
-        ThrowCannotCreate(fileName);
+        Raise(Failure::CannotCreateFile, {fileName}, ErrnoText(errno));
     WriteAll(file.Get(), data);
     if (!file.Close())
-        ThrowWriteError();
+        Raise(Failure::StreamWrite, ErrnoText(errno));
 }
 
 // The name to replace: a symbolic link is followed, so that the file it
@@ -401,17 +402,18 @@ void ReserveInPlace(int fd, off_t oldSize, std::span<const std::uint8_t> data)
     const auto length = static_cast<off_t>(data.size());
     if (length == 0 || ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length) == 0)
         return;
-    if (errno != EOPNOTSUPP && errno != ENOSYS) {
+    if (const int error = errno; error != EOPNOTSUPP && error != ENOSYS) {
         TakeBack(fd, oldSize);
-        ThrowWriteError();
+        Raise(Failure::StreamWrite, ErrnoText(error));
     }
     for (off_t at = oldSize; at < length;) {
         const ssize_t written = ::pwrite(fd, data.data() + at, static_cast<std::size_t>(length - at), at);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
+            const std::string reason = written < 0 ? ErrnoText(errno) : "the system wrote nothing";
             TakeBack(fd, oldSize);
-            ThrowWriteError();
+            Raise(Failure::StreamWrite, reason);
         }
         at += written;
     }
@@ -423,11 +425,11 @@ std::unique_ptr<StagedTarget> WriteInPlace(const std::string& fileName, const st
 {
     Descriptor file(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
     if (file.Get() < 0)
-        ThrowCannotCreate(fileName);
+        Raise(Failure::CannotCreateFile, {fileName}, ErrnoText(errno));
     ReserveInPlace(file.Get(), old.st_size, data);
     WriteAll(file.Get(), data);
     if (::ftruncate(file.Get(), static_cast<off_t>(data.size())) != 0)
-        ThrowWriteError();
+        Raise(Failure::StreamWrite, ErrnoText(errno));
     SetModificationTime(file.Get(), modificationTime);
     return std::make_unique<InPlaceFile>(std::move(file), static_cast<std::uint64_t>(old.st_dev));
 }
@@ -443,7 +445,7 @@ std::unique_ptr<StagedTarget> Stage(const std::string& fileName, std::span<const
                                     std::optional<std::timespec> modificationTime)
 {
     if (fileName.empty() || fileName.back() == '/')
-        ThrowCannotCreate(fileName);
+        Raise(Failure::CannotCreateFile, {fileName}, ErrnoText(fileName.empty() ? ENOENT : EISDIR));
     const std::string path = ResolvedName(fileName);
 
     std::optional<struct stat> existing;
@@ -451,10 +453,10 @@ std::unique_ptr<StagedTarget> Stage(const std::string& fileName, std::span<const
     if (::stat(path.c_str(), &info) == 0)
         existing = info;
     else if (errno != ENOENT)
-        ThrowCannotCreate(fileName);
+        Raise(Failure::CannotCreateFile, {fileName}, ErrnoText(errno));
 
     if (existing && S_ISDIR(existing->st_mode))
-        ThrowCannotCreate(fileName);
+        Raise(Failure::CannotCreateFile, {fileName}, ErrnoText(EISDIR));
     if (existing && !S_ISREG(existing->st_mode)) {
         WriteIntoDeviceOrFifo(fileName, data);
         return WrittenDevice();
@@ -462,7 +464,7 @@ std::unique_ptr<StagedTarget> Stage(const std::string& fileName, std::span<const
     // A read-only file cannot be replaced, not even by a privileged user, and
     // neither can a file we may not write.
     if (existing && ((existing->st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0))
-        ThrowCannotCreate(fileName);
+        Raise(Failure::CannotCreateFile, {fileName}, ErrnoText(EACCES));
     // A rename would leave the other links with the old contents.
     if (existing && existing->st_nlink > 1)
         return WriteInPlace(fileName, path, *existing, data, modificationTime);
@@ -472,11 +474,11 @@ std::unique_ptr<StagedTarget> Stage(const std::string& fileName, std::span<const
     if (file.Get() < 0) {
         if (existing && FolderRefuses(errno))
             return WriteInPlace(fileName, path, *existing, data, modificationTime);
-        ThrowCannotCreate(fileName);
+        Raise(Failure::CannotCreateFile, {fileName}, ErrnoText(errno));
     }
     struct stat created {};
     if (::fstat(file.Get(), &created) != 0)
-        ThrowCannotCreate(fileName);
+        Raise(Failure::CannotCreateFile, {fileName}, ErrnoText(errno));
     auto staged = std::make_unique<NewFile>(fileName, path, existing.has_value(), std::move(file),
                                             std::move(temporaryName), static_cast<std::uint64_t>(created.st_dev));
     if (existing && !TakeOverAttributes(*existing, path, staged->Fd())) {
@@ -497,11 +499,11 @@ void SyncFolder(const std::string& folder)
     if (handle.Get() < 0) {
         if (errno == EACCES)
             return;
-        ThrowWriteError();
+        Raise(Failure::StreamWrite, ErrnoText(errno));
     }
     // Some file systems have nothing to sync for a folder.
     if (::fsync(handle.Get()) != 0 && errno != EINVAL && errno != EROFS)
-        ThrowWriteError();
+        Raise(Failure::StreamWrite, ErrnoText(errno));
 }
 
 } // namespace ruvelt::filewrite

@@ -45,11 +45,6 @@ public:
 // name.
 std::unique_ptr<StagedTarget> WrittenDevice();
 
-// The stages' failures: EFCreateError "Cannot create file NAME" and
-// EWriteError "Stream write error".
-[[noreturn]] void ThrowCannotCreate(const std::string& fileName);
-[[noreturn]] void ThrowWriteError();
-
 // Writes data for fileName as runtime/FileWrite.h describes, choosing
 // between a new file and the old one in place, and gives the written file
 // modificationTime, where there is one, before Sync makes it durable.

@@ -76,7 +76,7 @@ std::int32_t StrToInt(std::string_view text)
     const std::size_t hexPrefix = HexPrefixLength(number);
     const auto value = hexPrefix ? ReadHex(number.substr(hexPrefix)) : ReadDecimal(number);
     if (!value)
-        throw EConvertError(messages::NotAnInteger(text));
+        Raise(Failure::NotAnInteger, {text});
     return *value;
 }
 

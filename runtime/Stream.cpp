@@ -10,8 +10,9 @@ namespace ruvelt {
 
 void TStream::ReadBuffer(void* buffer, std::size_t count)
 {
-    if (Read(buffer, count) != count)
-        throw EReadError(std::string(messages::StreamRead));
+    if (const std::size_t got = Read(buffer, count); got != count)
+        Raise(Failure::StreamRead, "the data ends after " + std::to_string(got) + " of " + std::to_string(count) +
+                                       " bytes");
 }
 
 std::vector<std::uint8_t> TStream::ReadAll()
@@ -20,7 +21,7 @@ std::vector<std::uint8_t> TStream::ReadAll()
     try {
         bytes.resize(static_cast<std::size_t>(Remaining()));
     } catch (const std::bad_alloc&) {
-        ThrowOutOfMemory();
+        Raise(Failure::OutOfMemory, std::to_string(Remaining()) + " bytes to read the data whole");
     }
     bytes.resize(Read(bytes.data(), bytes.size()));
     return bytes;

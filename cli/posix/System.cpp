@@ -77,7 +77,7 @@ std::vector<std::uint8_t> ReadStandardInput()
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            throw EReadError(std::string(messages::StreamRead));
+            Raise(Failure::StreamRead, ErrnoText(errno));
         }
         filled += static_cast<std::size_t>(got);
     }
@@ -92,7 +92,7 @@ void WriteStandardOutput(std::span<const std::uint8_t> data)
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0)
-            throw EWriteError(std::string(messages::StreamWrite));
+            Raise(Failure::StreamWrite, put < 0 ? ErrnoText(errno) : "the system wrote nothing");
         data = data.subspan(static_cast<std::size_t>(put));
     }
 }

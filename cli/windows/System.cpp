@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <bit>
 #include <climits>
+#include <cerrno>
 #include <cstring>
 #include <iterator>
 #include <cstdio>
@@ -131,7 +132,7 @@ std::vector<std::uint8_t> ReadStandardInput()
         if (got == 0)
             break;
         if (got < 0)
-            throw EReadError(std::string(messages::StreamRead));
+            Raise(Failure::StreamRead, ErrnoText(errno));
         filled += static_cast<std::size_t>(got);
     }
     bytes.resize(filled);
@@ -144,7 +145,7 @@ void WriteStandardOutput(std::span<const std::uint8_t> data)
         const auto ask = static_cast<unsigned>(std::min(data.size(), Chunk));
         const int put = ::_write(1, data.data(), ask);
         if (put <= 0)
-            throw EWriteError(std::string(messages::StreamWrite));
+            Raise(Failure::StreamWrite, put < 0 ? ErrnoText(errno) : "the system wrote nothing");
         data = data.subspan(static_cast<std::size_t>(put));
     }
 }

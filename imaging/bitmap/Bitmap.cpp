@@ -1,7 +1,7 @@
 #include "imaging/bitmap/Bitmap.h"
 
-#include "imaging/bitmap/BitmapHeader.h"
 #include "imaging/bitmap/BitmapPreview.h"
+#include "imaging/bitmap/DibHeader.h"
 #include "imaging/bitmap/PixelStore.h"
 #include "imaging/bitmap/RowConverter.h"
 #include "imaging/bitmap/RunLength.h"
@@ -9,7 +9,6 @@
 #include "runtime/Stream.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 #include <cstdint>
 #include <limits>
@@ -19,7 +18,7 @@ namespace ruvelt {
 namespace {
 
 struct TBitmapData {
-    TBitmapHeader header;
+    DibHeader header;
     int width = 0;
     int height = 0;
     bool topDown = false;
@@ -37,52 +36,26 @@ struct TBitmapData {
     TPixelImage drawn;
 };
 
-[[noreturn]] void ThrowInvalid()
-{
-    throw EInvalidGraphic(std::string(messages::InvalidBitmap));
-}
-
-bool IsRunLength(const TBitmapHeader& header)
+bool IsRunLength(const DibHeader& header)
 {
     return header.compression == BI_RLE8 || header.compression == BI_RLE4;
 }
 
-// The pixel array may not start inside the headers or the masks. Inside the
-// colour table is tolerated: writers that declare more colours than they
-// write exist, and the pixels are found by their offset either way.
-void CheckPixelOffset(const TBitmapHeader& header)
+// The headers, masks and colour table of the file at the stream's position,
+// by the one header reader's rules for files: a file that ends within them
+// fails with "Stream read error", one that breaks a rule with "Bitmap image
+// is not valid", each with the check that refused as its reason.
+DibHeader ReadFileHeaders(TStream& stream)
 {
-    if (header.pixelOffset < header.headersEnd)
-        ThrowInvalid();
-}
-
-// The combinations the bitmap format defines; a run-length picture is only
-// stored bottom-up.
-void CheckFormat(const TBitmapHeader& header)
-{
-    const int bits = header.bitCount;
-    bool valid = false;
-    switch (header.compression) {
-    case BI_RGB:
-        valid = bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
-        break;
-    case BI_RLE8:
-        valid = bits == 8 && header.height > 0;
-        break;
-    case BI_RLE4:
-        valid = bits == 4 && header.height > 0;
-        break;
-    case BI_BITFIELDS:
-        valid = (bits == 16 || bits == 32) && header.hasMasks;
-        break;
-    default:
-        break;
+    try {
+        return ReadDibHeader(DibBytes(stream), DibSource::File);
+    } catch (const DibRefused& refused) {
+        Raise(refused.kind == DibRefused::Kind::EndsEarly ? Failure::StreamRead : Failure::InvalidBitmap,
+              refused.reason);
     }
-    if (!valid || header.width <= 0 || header.height == 0 || header.height == INT_MIN)
-        ThrowInvalid();
 }
 
-TRowConverter ChooseConverter(const TBitmapHeader& header)
+TRowConverter ChooseConverter(const DibHeader& header)
 {
     if (IsRunLength(header))
         return TRowConverter::ForDirect(24);
@@ -95,7 +68,7 @@ TRowConverter ChooseConverter(const TBitmapHeader& header)
 // picture the system refuses: "Bitmap image is not valid", as no system
 // error code comes with it. `available` is what the file holds from the
 // pixel array's offset on: whether the read will fill the whole store.
-void MakeStore(const TBitmapHeader& header, std::uint64_t available, TBitmapData& state)
+void MakeStore(const DibHeader& header, std::uint64_t available, TBitmapData& state)
 {
     state.header = header;
     state.width = header.width;
@@ -105,7 +78,8 @@ void MakeStore(const TBitmapHeader& header, std::uint64_t available, TBitmapData
     const std::uint64_t stride = DibStride(static_cast<std::uint64_t>(state.width), state.bitCount);
     const auto rows = static_cast<std::uint64_t>(state.height);
     if (stride > std::numeric_limits<std::size_t>::max() / rows)
-        ThrowInvalid();
+        Raise(Failure::InvalidBitmap, "a pixel store of " + std::to_string(rows) + " rows of " +
+                                          std::to_string(stride) + " bytes, more than memory can address");
     state.stride = static_cast<std::size_t>(stride);
     const std::uint64_t size = stride * rows;
     const std::uint64_t read = std::min(header.imageSize != 0 ? header.imageSize : size, available);
@@ -118,7 +92,7 @@ void MakeStore(const TBitmapHeader& header, std::uint64_t available, TBitmapData
         state.pixels = TPixelStore(static_cast<std::size_t>(size),
                                    filledWhole ? TPixelStore::Filling::Whole : TPixelStore::Filling::Partial);
     } catch (const EOutOfMemory&) {
-        ThrowInvalid();
+        Raise(Failure::InvalidBitmap, "no memory for a pixel store of " + std::to_string(size) + " bytes");
     }
     state.converter = ChooseConverter(header);
 }
@@ -135,7 +109,7 @@ std::size_t PixelBytesAvailable(TStream& stream, std::uint64_t limit)
 // file does not reach stays zero.
 void ReadStoredPixels(TStream& stream, TBitmapData& state)
 {
-    const TBitmapHeader& header = state.header;
+    const DibHeader& header = state.header;
     const std::uint64_t declared = header.imageSize != 0 ? header.imageSize : state.pixels.Size();
     const std::size_t count = PixelBytesAvailable(stream, std::min<std::uint64_t>(declared, state.pixels.Size()));
     state.supplied = stream.Read(state.pixels.Data(), count);
@@ -149,7 +123,7 @@ void ReadStoredPixels(TStream& stream, TBitmapData& state)
 // compressed length and means "up to the end of the file".
 void ReadRunLengthPixels(TStream& stream, TBitmapData& state)
 {
-    const TBitmapHeader& header = state.header;
+    const DibHeader& header = state.header;
     const std::uint64_t declared =
         header.imageSize != 0 ? header.imageSize : std::numeric_limits<std::uint64_t>::max();
     TPixelStore data(PixelBytesAvailable(stream, declared));
@@ -177,9 +151,7 @@ void TBitmap::LoadFromStream(TStream& stream)
         state_.reset();
         return;
     }
-    const TBitmapHeader header = ReadBitmapHeader(stream);
-    CheckPixelOffset(header);
-    CheckFormat(header);
+    const DibHeader header = ReadFileHeaders(stream);
     auto state = std::make_unique<State>();
     const std::uint64_t pixelStart = start + header.pixelOffset;
     MakeStore(header, stream.Size() > pixelStart ? stream.Size() - pixelStart : 0, *state);
@@ -194,7 +166,7 @@ void TBitmap::LoadFromStream(TStream& stream)
 void TBitmap::AssignBgrRows(int width, int height, std::span<const std::uint8_t> bgr)
 {
     auto state = std::make_unique<State>();
-    TBitmapHeader& header = state->header;
+    DibHeader& header = state->header;
     header.infoSize = InfoHeaderSize;
     header.width = width;
     header.height = -height; // top-down rows
@@ -259,6 +231,29 @@ std::span<const TRGBQuad> TBitmap::ColorTable() const
 std::array<std::uint32_t, 3> TBitmap::Masks() const
 {
     return state_ && state_->header.hasMasks ? state_->header.masks : std::array<std::uint32_t, 3>{};
+}
+
+std::int32_t TBitmap::PixelsPerMeterX() const
+{
+    return state_ ? state_->header.xPelsPerMeter : 0;
+}
+
+std::int32_t TBitmap::PixelsPerMeterY() const
+{
+    return state_ ? state_->header.yPelsPerMeter : 0;
+}
+
+std::optional<std::uint32_t> TBitmap::ColorSpaceType() const
+{
+    if (!state_ || !state_->header.hasColorSpace)
+        return std::nullopt;
+    return state_->header.colorSpaceType;
+}
+
+const DibProfile& TBitmap::ColorProfile() const
+{
+    static const DibProfile none;
+    return state_ ? state_->header.profile : none;
 }
 
 namespace {

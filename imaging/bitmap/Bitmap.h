@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -32,6 +33,7 @@ public:
     // the format does not define and for a pixel store that cannot be made
     // for the size the header claims; "Stream read error" for a file that
     // ends within its headers; "Out of memory" for memory besides the store.
+    // Each failure's reason names the check that refused ("width 0").
     void LoadFromStream(TStream& stream) override;
     // A 24-bit picture of the given blue-green-red rows (top first, width * 3
     // bytes each), held and drawn exactly as a loaded one is; "Out of memory"
@@ -52,6 +54,15 @@ public:
     std::size_t Stride() const;
     std::span<const TRGBQuad> ColorTable() const;
     std::array<std::uint32_t, 3> Masks() const; // red, green, blue; bit fields only
+    // Facts the header carries that the picture does not use, as read, for
+    // whoever keeps a source's metadata: the resolution in pixels per metre
+    // (0 when the header gives none); the colour-space type of a version 4
+    // or 5 header (nothing for the older ones); the colour profile a
+    // version 5 header names, never opened.
+    std::int32_t PixelsPerMeterX() const;
+    std::int32_t PixelsPerMeterY() const;
+    std::optional<std::uint32_t> ColorSpaceType() const;
+    const DibProfile& ColorProfile() const;
 
     // Row y of the store (0 is the top row of the picture), in the store's
     // own layout.

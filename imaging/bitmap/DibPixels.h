@@ -1,7 +1,7 @@
 #pragma once
 
 // The bitmaps that icons and metafiles embed, read by the bitmap reader's
-// rules: the same header fields, colour table, masks and row converters.
+// rules: the same header reader, colour table, masks and row converters.
 
 #include "imaging/ByteReader.h"
 #include "imaging/bitmap/DibTypes.h"
@@ -39,11 +39,12 @@ struct DibFormat {
     std::uint64_t BitsSize() const { return Stride() * static_cast<std::uint64_t>(height); }
 };
 
-// Reads the header at the start of info. Returns nothing for a layout that is
-// not drawn here (run-length and other compressions, odd bit counts, an empty
-// picture); throws ByteReader::Overrun when info ends within the header, the
-// masks or the colour table.
-std::optional<DibFormat> ReadDibFormat(const ByteReader& info);
+// Reads the header at the start of info by the one header reader's rules
+// for embedded bitmaps; throws its DibRefused, Invalid for a layout that is
+// not drawn here (run-length and other compressions, odd bit counts, an
+// empty picture), EndsEarly when info ends within the header, the masks or
+// the colour table.
+DibFormat ReadDibFormat(const ByteReader& info);
 
 // The pixels of a bitmap, read one at a time where they lie in the file's
 // bytes: nothing is unpacked, so a bitmap that claims a huge size costs only

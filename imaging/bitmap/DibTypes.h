@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace ruvelt {
 
@@ -25,6 +27,32 @@ inline constexpr std::uint32_t CoreHeaderSize = 12;
 inline constexpr std::uint32_t InfoHeaderSize = 40;
 inline constexpr std::uint32_t InfoWithMasksSize = 52;
 inline constexpr std::uint32_t InfoWithAlphaMaskSize = 56;
+// The version 4 header adds the colour space (its type at byte 56), the
+// version 5 header a colour profile (its offset at 112, its size at 116).
+inline constexpr std::uint32_t V4HeaderSize = 108;
+inline constexpr std::uint32_t V5HeaderSize = 124;
+
+// Colour-space types of the version 4 and 5 headers: four characters read
+// as a little-endian number ('sRGB' is stored as "BGRs").
+enum : std::uint32_t {
+    LCS_CALIBRATED_RGB = 0,
+    LCS_sRGB = 0x73524742,
+    LCS_WINDOWS_COLOR_SPACE = 0x57696E20,
+    PROFILE_LINKED = 0x4C494E4B,
+    PROFILE_EMBEDDED = 0x4D424544,
+};
+
+// The colour profile a version 5 header names, as read and never opened:
+// the bytes of an embedded profile, or the file name of a linked one (the
+// bytes up to the first zero, in whatever code page the writer used).
+// Outside is a profile whose offset and size reach past the bytes the
+// bitmap holds; it is left out, the picture is read all the same.
+struct DibProfile {
+    enum class Kind { None, Embedded, Linked, Outside };
+    Kind kind = Kind::None;
+    std::vector<std::uint8_t> data;
+    std::string linkedName;
+};
 
 // Red, green and blue masks: a 16-bit picture without bit fields (5-5-5),
 // and the layout of a 32-bit one (8-8-8 and a byte left over).

@@ -22,7 +22,7 @@ TPixelStore::TPixelStore(std::size_t size, Filling filling)
     else
         data_.reset(static_cast<std::uint8_t*>(std::calloc(size, 1)));
     if (!data_)
-        ThrowOutOfMemory();
+        Raise(Failure::OutOfMemory, "a pixel store of " + std::to_string(size) + " bytes");
     size_ = size;
 }
 

@@ -1,6 +1,7 @@
 #include "imaging/icon/IconDirectory.h"
 
 #include "imaging/ByteReader.h"
+#include "imaging/bitmap/DibHeader.h"
 #include "imaging/bitmap/DibPixels.h"
 #include "imaging/icon/PngImage.h"
 #include "runtime/Exception.h"
@@ -17,11 +18,6 @@ constexpr std::size_t kHeaderSize = 6;
 constexpr std::size_t kEntrySize = 16;
 constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 
-[[noreturn]] void ThrowInvalidIcon()
-{
-    throw EInvalidGraphic(std::string(messages::InvalidIcon));
-}
-
 bool IsPng(std::span<const std::uint8_t> image)
 {
     return image.size() >= sizeof kPngSignature && std::equal(std::begin(kPngSignature), std::end(kPngSignature), image.begin());
@@ -34,13 +30,14 @@ void ReadPngEntry(std::span<const std::uint8_t> image, IconEntry& entry)
 {
     const ByteReader r(image);
     if (!r.Holds(0, 26) || r.U32BigEndian(8) != 13 || r.U32BigEndian(12) != 0x49484452) // "IHDR"
-        ThrowInvalidIcon();
+        Raise(Failure::InvalidIcon, "a PNG entry without its IHDR chunk first");
     const std::uint32_t width = r.U32BigEndian(16), height = r.U32BigEndian(20);
     const int depth = r.U8(24), colourType = r.U8(25);
     static constexpr int kChannels[7] = {1, 0, 3, 1, 2, 0, 4}; // grey, -, RGB, palette, grey+alpha, -, RGBA
     if (width == 0 || height == 0 || std::uint64_t{width} * height > kMaxIconPngPixels || colourType > 6 ||
         kChannels[colourType] == 0)
-        ThrowInvalidIcon();
+        Raise(Failure::InvalidIcon, "a PNG entry of " + std::to_string(width) + " x " + std::to_string(height) +
+                                        " pixels, colour type " + std::to_string(colourType));
     entry.form = IconEntry::Form::Png;
     entry.width = static_cast<int>(width);
     entry.height = static_cast<int>(height);
@@ -52,21 +49,21 @@ void ReadPngEntry(std::span<const std::uint8_t> image, IconEntry& entry)
 void ReadDibEntry(std::span<const std::uint8_t> image, IconEntry& entry)
 {
     const ByteReader reader(image);
-    std::optional<DibFormat> format;
+    DibFormat format;
     try {
         format = ReadDibFormat(reader);
-    } catch (const ByteReader::Overrun&) {
-        ThrowInvalidIcon();
+    } catch (const DibRefused& refused) {
+        Raise(Failure::InvalidIcon, "an entry's bitmap: " + refused.reason);
     }
-    if (!format || format->height / 2 == 0)
-        ThrowInvalidIcon();
-    format->height /= 2;
-    if (format->BitsSize() > image.size() - format->headerBytes)
-        ThrowInvalidIcon();
+    if (format.height / 2 == 0)
+        Raise(Failure::InvalidIcon, "an entry's bitmap of one row, which leaves no room for its mask");
+    format.height /= 2;
+    if (format.BitsSize() > image.size() - format.headerBytes)
+        Raise(Failure::InvalidIcon, "an entry's pixels reach past its end");
     entry.form = IconEntry::Form::Dib;
-    entry.width = format->width;
-    entry.height = format->height;
-    entry.bitsPerPixel = format->bitCount;
+    entry.width = format.width;
+    entry.height = format.height;
+    entry.bitsPerPixel = format.bitCount;
 }
 
 } // namespace
@@ -74,12 +71,16 @@ void ReadDibEntry(std::span<const std::uint8_t> image, IconEntry& entry)
 std::vector<IconEntry> ReadIconDirectory(std::span<const std::uint8_t> file)
 {
     if (file.size() < kHeaderSize)
-        throw EReadError(std::string(messages::StreamRead));
+        Raise(Failure::StreamRead, "file of " + std::to_string(file.size()) + " bytes, shorter than the 6-byte icon header");
     const ByteReader reader(file);
     const std::uint16_t type = reader.U16(2);
     const std::uint16_t count = reader.U16(4);
-    if (type > 1 || count == 0 || !reader.Holds(kHeaderSize, count * kEntrySize))
-        ThrowInvalidIcon();
+    if (type > 1)
+        Raise(Failure::InvalidIcon, "directory type " + std::to_string(type));
+    if (count == 0)
+        Raise(Failure::InvalidIcon, "a directory of no entries");
+    if (!reader.Holds(kHeaderSize, count * kEntrySize))
+        Raise(Failure::InvalidIcon, "a directory of " + std::to_string(count) + " entries cut short");
 
     std::vector<IconEntry> entries(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -88,7 +89,7 @@ std::vector<IconEntry> ReadIconDirectory(std::span<const std::uint8_t> file)
         entry.size = reader.U32(at + 8);
         entry.offset = reader.U32(at + 12);
         if (!reader.Holds(entry.offset, entry.size))
-            ThrowInvalidIcon();
+            Raise(Failure::InvalidIcon, "entry " + std::to_string(i + 1) + " reaches past the end of the file");
         const auto image = file.subspan(entry.offset, entry.size);
         if (IsPng(image))
             ReadPngEntry(image, entry);
@@ -101,7 +102,7 @@ std::vector<IconEntry> ReadIconDirectory(std::span<const std::uint8_t> file)
 void CheckShownEntry(std::span<const std::uint8_t> file, const IconEntry& entry)
 {
     if (entry.form == IconEntry::Form::Png && !PngHeaderIsReadable(file.subspan(entry.offset, entry.size)))
-        ThrowInvalidIcon();
+        Raise(Failure::InvalidIcon, "the PNG header of the entry shown does not read");
 }
 
 std::size_t PickIconEntry(const std::vector<IconEntry>& entries, int size)

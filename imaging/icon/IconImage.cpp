@@ -58,7 +58,7 @@ TPixelImage BuildFromPng(std::span<const std::uint8_t> image, int size)
 {
     const auto png = DecodePng(image, kMaxIconPngPixels);
     if (!png)
-        throw EInvalidGraphic(std::string(messages::InvalidIcon));
+        Raise(Failure::InvalidIcon, "the PNG image of the entry shown does not decode");
     return Resample(png->width, png->height, size, [&](int x, int y) {
         const std::uint8_t* p = png->Row(y) + x * 4;
         return Bgra{p[0], p[1], p[2], p[3]};
@@ -90,7 +90,7 @@ std::optional<DibPixels> ReadMask(const DibFormat& colourFormat, std::span<const
 TPixelImage BuildFromDib(std::span<const std::uint8_t> image, int size)
 {
     const ByteReader reader(image);
-    DibFormat format = *ReadDibFormat(reader); // checked when the file was loaded
+    DibFormat format = ReadDibFormat(reader); // checked when the file was loaded
     format.height /= 2;
     const auto bits = image.subspan(format.headerBytes);
     const auto rest = bits.subspan(static_cast<std::size_t>(format.BitsSize()));

@@ -38,7 +38,7 @@ const std::uint8_t* JpegConvertedRows::Row(int y)
         try {
             row_.resize(static_cast<std::size_t>(picture_.Width()) * 3);
         } catch (const std::bad_alloc&) {
-            ThrowOutOfMemory();
+            Raise(Failure::OutOfMemory, "a row of the 24-bit copy");
         }
     }
     picture_.ReadRowBGR(y, row_.data());

@@ -181,7 +181,7 @@ Bgr24Rows DecodeJpeg(std::span<const std::uint8_t> bytes, int coverWidth, int co
         sourceRow.resize(static_cast<std::size_t>(width) * (cmyk ? 4 : 3));
         bgrRow.resize(static_cast<std::size_t>(width) * 3);
     } catch (const std::bad_alloc&) {
-        ThrowOutOfMemory();
+        Raise(Failure::OutOfMemory, "the decoded picture and its rows");
     }
 
     d.Guard([](j_decompress_ptr p) { jpeg_start_decompress(p); });

@@ -5,6 +5,7 @@
 #include "imaging/jpeg/JpegBlockArrays.h"
 #include "imaging/jpeg/JpegDestination.h"
 #include "imaging/jpeg/JpegErrors.h"
+#include "imaging/jpeg/JpegMetadata.h"
 #include "imaging/jpeg/JpegScans.h"
 #include "imaging/jpeg/JpegStripes.h"
 #include "runtime/Exception.h"
@@ -77,6 +78,8 @@ void Start(Job& job)
         cinfo.num_scans = 1;
     }
     jpeg_start_compress(&cinfo, TRUE);
+    if (job.frame.metadata)
+        WriteIccProfile(cinfo, *job.frame.metadata);
 }
 
 void WriteRows(Job& job)
@@ -89,13 +92,14 @@ void Finish(Job& job)
     jpeg_finish_compress(&job.compression.cinfo);
 }
 
-JpegFrame FrameOf(int width, int height, std::uint8_t qualityByte, const JpegRowSource& rows)
+JpegFrame FrameOf(int width, int height, std::uint8_t qualityByte, const JpegRowSource& rows,
+                  const JpegMetadata* metadata)
 {
     // libjpeg-turbo reads blue-green-red rows itself, so a 24-bit store is
     // handed over without a reordering copy; the colour conversion is the
     // same arithmetic either way.
     const J_COLOR_SPACE input = rows.SampleOrder() == JpegRowSource::Order::BlueGreenRed ? JCS_EXT_BGR : JCS_RGB;
-    return JpegFrame{width, height, qualityByte, input, LibjpegMemoryBound()};
+    return JpegFrame{width, height, qualityByte, input, LibjpegMemoryBound(), metadata};
 }
 
 std::vector<std::uint8_t> EncodeOnOneThread(const JpegFrame& frame, JpegRowSource& rows)
@@ -134,9 +138,10 @@ std::vector<std::uint8_t> EncodeScansSideBySide(const JpegFrame& frame, JpegRowS
 } // namespace
 
 std::vector<std::uint8_t> EncodeProgressiveJpeg(int width, int height, std::uint8_t qualityByte,
-                                                JpegRowSource& rows, unsigned workers)
+                                                JpegRowSource& rows, unsigned workers,
+                                                const JpegMetadata* metadata)
 {
-    const JpegFrame frame = FrameOf(width, height, qualityByte, rows);
+    const JpegFrame frame = FrameOf(width, height, qualityByte, rows, metadata);
     if (workers <= 1)
         return EncodeOnOneThread(frame, rows);
     return EncodeScansSideBySide(frame, rows, workers);
@@ -145,14 +150,14 @@ std::vector<std::uint8_t> EncodeProgressiveJpeg(int width, int height, std::uint
 namespace {
 
 std::vector<std::uint8_t> EncodeBitmap(const TBitmap& picture, std::uint8_t qualityByte, TBitmap* release,
-                                       unsigned workers)
+                                       unsigned workers, const JpegMetadata* metadata)
 {
     if (picture.IsBGR24()) {
         JpegStoredRows rows(picture, release);
-        return EncodeProgressiveJpeg(picture.Width(), picture.Height(), qualityByte, rows, workers);
+        return EncodeProgressiveJpeg(picture.Width(), picture.Height(), qualityByte, rows, workers, metadata);
     }
     JpegConvertedRows rows(picture, release);
-    return EncodeProgressiveJpeg(picture.Width(), picture.Height(), qualityByte, rows, workers);
+    return EncodeProgressiveJpeg(picture.Width(), picture.Height(), qualityByte, rows, workers, metadata);
 }
 
 } // namespace
@@ -165,12 +170,13 @@ int JpegRowSource::Rows(int y, int, const std::uint8_t** rows)
 
 std::vector<std::uint8_t> EncodeProgressiveJpeg(const TBitmap& picture, std::uint8_t qualityByte, unsigned workers)
 {
-    return EncodeBitmap(picture, qualityByte, nullptr, workers);
+    return EncodeBitmap(picture, qualityByte, nullptr, workers, nullptr);
 }
 
-std::vector<std::uint8_t> EncodeProgressiveJpeg(TBitmap&& picture, std::uint8_t qualityByte, unsigned workers)
+std::vector<std::uint8_t> EncodeProgressiveJpeg(TBitmap&& picture, std::uint8_t qualityByte, unsigned workers,
+                                                const JpegMetadata* metadata)
 {
-    return EncodeBitmap(picture, qualityByte, &picture, workers);
+    return EncodeBitmap(picture, qualityByte, &picture, workers, metadata);
 }
 
 } // namespace ruvelt

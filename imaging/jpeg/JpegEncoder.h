@@ -7,6 +7,7 @@
 namespace ruvelt {
 
 class TBitmap;
+struct JpegMetadata;
 
 // Where the encoder's rows come from.
 class JpegRowSource {
@@ -45,9 +46,11 @@ public:
 // keeps to one thread, leave it at one. Failures: EJPEG "JPEG error #N", N libjpeg's
 // message code (among others a width or height of 0 or above 65500);
 // EOutOfMemory for libjpeg's own buffers; EStreamError when the compressed
-// data cannot grow.
+// data cannot grow. With metadata, its density goes into the JFIF header
+// and its profile into ICC_PROFILE markers; without, libjpeg's defaults.
 std::vector<std::uint8_t> EncodeProgressiveJpeg(int width, int height, std::uint8_t qualityByte,
-                                                JpegRowSource& rows, unsigned workers = 1);
+                                                JpegRowSource& rows, unsigned workers = 1,
+                                                const JpegMetadata* metadata = nullptr);
 
 // The same for a bitmap. A 24-bit store is handed to libjpeg as it stands;
 // any other is converted to 24 bits one row at a time, as libjpeg asks.
@@ -58,6 +61,7 @@ std::vector<std::uint8_t> EncodeProgressiveJpeg(const TBitmap& picture, std::uin
 // goes back as libjpeg takes them, so that the picture and libjpeg's
 // coefficients of the whole picture are never held in full at once. The
 // bitmap's pixels are black afterwards.
-std::vector<std::uint8_t> EncodeProgressiveJpeg(TBitmap&& picture, std::uint8_t qualityByte, unsigned workers = 1);
+std::vector<std::uint8_t> EncodeProgressiveJpeg(TBitmap&& picture, std::uint8_t qualityByte, unsigned workers = 1,
+                                                const JpegMetadata* metadata = nullptr);
 
 } // namespace ruvelt

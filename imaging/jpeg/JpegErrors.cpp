@@ -68,11 +68,11 @@ void FailMemoryStreamGrow(j_common_ptr cinfo)
 void ThrowJpegFailure(const JpegErrorManager& errors)
 {
     if (errors.memoryStreamGrowFailed)
-        throw EStreamError(std::string(messages::MemoryStreamGrow));
+        Raise(Failure::MemoryStreamGrow);
     const int code = errors.pub.msg_code;
     if (code == JERR_OUT_OF_MEMORY || (errors.boundIsOutOfMemory && code == JERR_NO_BACKING_STORE))
-        ThrowOutOfMemory();
-    throw EJPEG(messages::JpegError(code), LibraryText(errors));
+        Raise(Failure::OutOfMemory, "the memory libjpeg asked for");
+    Raise(Failure::JpegError, {std::to_string(code)}, LibraryText(errors));
 }
 
 } // namespace ruvelt

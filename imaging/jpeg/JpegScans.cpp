@@ -3,6 +3,7 @@
 #include "imaging/jpeg/JpegBlockArrays.h"
 #include "imaging/jpeg/JpegDestination.h"
 #include "imaging/jpeg/JpegErrors.h"
+#include "imaging/jpeg/JpegMetadata.h"
 #include "runtime/Exception.h"
 
 #include <algorithm>
@@ -24,6 +25,8 @@ void SetUpFrame(jpeg_compress_struct& cinfo, const JpegFrame& frame)
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, frame.quality, TRUE);
     jpeg_simple_progression(&cinfo);
+    if (frame.metadata)
+        SetJfifDensity(cinfo, *frame.metadata);
 }
 
 namespace {
@@ -69,6 +72,9 @@ void WriteScan(ScanJob& job)
     cinfo.scan_info = &job.scan;
     cinfo.num_scans = 1;
     jpeg_write_coefficients(&cinfo, job.coefficients.Handles());
+    // Only the first scan's stream keeps its header when the scans are joined.
+    if (job.index == 0 && job.frame.metadata)
+        WriteIccProfile(cinfo, *job.frame.metadata);
     job.scan = job.script[job.index];
     jpeg_finish_compress(&cinfo);
 }

@@ -22,6 +22,7 @@
 namespace ruvelt {
 
 class JpegBlockArrays;
+struct JpegMetadata;
 
 // What every compression of the picture is set up with.
 struct JpegFrame {
@@ -30,11 +31,12 @@ struct JpegFrame {
     std::uint8_t quality;
     J_COLOR_SPACE input;   // the samples' order in the rows
     long memoryBound;      // for max_memory_to_use
+    const JpegMetadata* metadata; // the source's density and profile, or none
 };
 
 // The picture's settings on a compression made by jpeg_create_compress:
 // size, libjpeg's defaults, the quality with baseline tables, the simple
-// progression script.
+// progression script, and the metadata's density.
 void SetUpFrame(jpeg_compress_struct& cinfo, const JpegFrame& frame);
 
 using JpegScript = std::vector<jpeg_scan_info>;

@@ -261,7 +261,7 @@ std::optional<DibPixels> EmfRecordPlayer::Dib(std::size_t infoOffsetAt, std::siz
 {
     const ByteReader info = r_.Sub(r_.U32(infoOffsetAt), r_.U32(infoOffsetAt + 4));
     const auto bits = r_.Span(r_.U32(bitsOffsetAt), r_.U32(bitsOffsetAt + 4));
-    std::optional<DibFormat> format = ReadDibFormat(info);
+    std::optional<DibFormat> format = ReadRecordDibFormat(info);
     if (!format)
         return std::nullopt;
     if (bits.size() < format->BitsSize())

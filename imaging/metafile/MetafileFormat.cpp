@@ -17,11 +17,6 @@ constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
 constexpr std::size_t kPlaceableSize = 22;
 constexpr std::size_t kWmfHeaderSize = 18;
 
-[[noreturn]] void ThrowInvalidMetafile()
-{
-    throw EInvalidGraphic(std::string(messages::InvalidMetafile));
-}
-
 bool IsEnhanced(const ByteReader& file)
 {
     return file.Size() > kEmfMinimumFile && file.U32(0) == EMR_HEADER && file.U32(40) == kEmfSignature;
@@ -65,7 +60,7 @@ EmfLayout ReadEmf(const ByteReader& file)
     EmfLayout emf;
     emf.headerSize = file.U32(4);
     if (emf.headerSize < kEmfHeaderSize || !file.Holds(0, emf.headerSize))
-        ThrowInvalidMetafile();
+        Raise(Failure::InvalidMetafile, "enhanced metafile header of " + std::to_string(emf.headerSize) + " bytes");
     emf.bounds = ReadRect32(file, 8);
     emf.frame = ReadRect32(file, 24);
     emf.objectCount = file.U16(56);
@@ -80,7 +75,7 @@ EmfLayout ReadEmf(const ByteReader& file)
     }
 
     if (!WalkEmfRecords(file, emf.headerSize, [](std::uint32_t, const ByteReader&) {}))
-        ThrowInvalidMetafile();
+        Raise(Failure::InvalidMetafile, "a record reaches past the end of the file");
     return emf;
 }
 
@@ -90,18 +85,20 @@ WmfLayout ReadWmf(const ByteReader& file)
     wmf.bounds = {file.I16(6), file.I16(8), file.I16(10), file.I16(12)};
     wmf.unitsPerInch = file.U16(14);
     if (!file.Holds(kPlaceableSize, kWmfHeaderSize))
-        ThrowInvalidMetafile();
+        Raise(Failure::InvalidMetafile, "the Windows metafile header is cut short");
     const std::uint16_t type = file.U16(kPlaceableSize);
     const std::size_t headerWords = file.U16(kPlaceableSize + 2);
-    if ((type != 1 && type != 2) || headerWords * 2 < kWmfHeaderSize)
-        ThrowInvalidMetafile();
+    if (type != 1 && type != 2)
+        Raise(Failure::InvalidMetafile, "metafile type " + std::to_string(type));
+    if (headerWords * 2 < kWmfHeaderSize)
+        Raise(Failure::InvalidMetafile, "a header of " + std::to_string(headerWords) + " words");
     wmf.objectCount = file.U16(kPlaceableSize + 10);
     wmf.recordsOffset = kPlaceableSize + headerWords * 2;
     if (wmf.recordsOffset > file.Size())
-        ThrowInvalidMetafile();
+        Raise(Failure::InvalidMetafile, "the header reaches past the end of the file");
 
     if (!WalkWmfRecords(file, wmf.recordsOffset, [](std::uint16_t, const ByteReader&) {}))
-        ThrowInvalidMetafile();
+        Raise(Failure::InvalidMetafile, "a record reaches past the end of the file");
     return wmf;
 }
 
@@ -119,10 +116,10 @@ MetafileLayout ReadMetafileLayout(std::span<const std::uint8_t> bytes)
             layout.kind = MetafileLayout::Kind::Windows;
             layout.wmf = ReadWmf(file);
         } else {
-            ThrowInvalidMetafile();
+            Raise(Failure::InvalidMetafile, "neither an enhanced metafile nor a placeable Windows metafile");
         }
     } catch (const ByteReader::Overrun&) {
-        ThrowInvalidMetafile();
+        Raise(Failure::InvalidMetafile, "the header is cut short");
     }
     return layout;
 }

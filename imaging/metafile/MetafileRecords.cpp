@@ -1,5 +1,7 @@
 #include "imaging/metafile/MetafileRecords.h"
 
+#include "imaging/bitmap/DibHeader.h"
+
 #include <algorithm>
 
 namespace ruvelt {
@@ -112,10 +114,21 @@ LogBrush PatternBrushOf(const std::optional<DibPixels>& pattern)
             {static_cast<std::uint8_t>(r / n), static_cast<std::uint8_t>(g / n), static_cast<std::uint8_t>(b / n)}};
 }
 
+std::optional<DibFormat> ReadRecordDibFormat(const ByteReader& info)
+{
+    try {
+        return ReadDibFormat(info);
+    } catch (const DibRefused& refused) {
+        if (refused.kind == DibRefused::Kind::EndsEarly)
+            throw ByteReader::Overrun();
+        return std::nullopt;
+    }
+}
+
 std::optional<DibPixels> ReadPackedDib(const ByteReader& record, std::size_t at)
 {
     const ByteReader info = record.Sub(at, record.Size() - std::min(at, record.Size()));
-    std::optional<DibFormat> format = ReadDibFormat(info);
+    std::optional<DibFormat> format = ReadRecordDibFormat(info);
     if (!format)
         return std::nullopt;
     const auto bits = info.Bytes().subspan(format->headerBytes);

@@ -37,6 +37,12 @@ LogBrush BrushOf(std::uint32_t style, TColor color, std::uint32_t hatch);
 // eight rows and columns, grey when the pattern is not one that is read.
 LogBrush PatternBrushOf(const std::optional<DibPixels>& pattern);
 
+// The header of a bitmap a record embeds, by the bitmap reader's rules for
+// embedded bitmaps: nothing for a layout that is not drawn, which skips the
+// record; Overrun when info ends within the header, masks or colour table,
+// which ends the playback as any record that reaches past its end.
+std::optional<DibFormat> ReadRecordDibFormat(const ByteReader& info);
+
 // A packed bitmap: the header, colour table and bits one after the other,
 // from at to the end of the record. Nothing for a layout that is not drawn;
 // Overrun when the record is too short for it.

@@ -18,10 +18,14 @@ ReadOnlyFile::ReadOnlyFile(const std::string& fileName)
     // files are refused right after.
     const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     struct stat info {};
-    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const bool stated = fd >= 0 && ::fstat(fd, &info) == 0;
+    if (!stated || !S_ISREG(info.st_mode)) {
+        const std::string reason = !stated                   ? ErrnoText(errno)
+                                   : S_ISDIR(info.st_mode) ? ErrnoText(EISDIR)
+                                                           : "not a regular file";
         if (fd >= 0)
             ::close(fd);
-        throw EFOpenError(messages::CannotOpenFile(fileName));
+        Raise(Failure::CannotOpenFile, {fileName}, reason);
     }
     handle_ = fd;
     size_ = static_cast<std::uint64_t>(info.st_size);
@@ -42,7 +46,7 @@ std::size_t ReadOnlyFile::ReadAt(std::uint64_t position, void* buffer, std::size
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            throw EReadError(std::string(messages::StreamRead));
+            Raise(Failure::StreamRead, ErrnoText(errno));
         if (got == 0)
             break;
         done += static_cast<std::size_t>(got);

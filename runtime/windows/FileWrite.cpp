@@ -15,6 +15,8 @@
 
 #include "runtime/FileWriteSystem.h"
 
+#include "runtime/Exception.h"
+#include "runtime/windows/ErrorText.h"
 #include "runtime/windows/FileTime.h"
 #include "runtime/windows/WideText.h"
 
@@ -64,8 +66,10 @@ void WriteAll(HANDLE file, std::span<const std::uint8_t> data)
     while (!data.empty()) {
         const auto ask = static_cast<DWORD>(std::min<std::size_t>(data.size(), 1u << 30));
         DWORD written = 0;
-        if (!::WriteFile(file, data.data(), ask, &written, nullptr) || written == 0)
-            ThrowWriteError();
+        if (!::WriteFile(file, data.data(), ask, &written, nullptr))
+            Raise(Failure::StreamWrite, system::LastErrorText());
+        if (written == 0)
+            Raise(Failure::StreamWrite, "the system wrote nothing");
         data = data.subspan(written);
     }
 }
@@ -135,14 +139,14 @@ Existing Inspect(const std::string& fileName, const std::wstring& name)
             return existing;
         // A device name such as NUL has no attributes on some systems.
         if (error != ERROR_INVALID_PARAMETER && error != ERROR_INVALID_FUNCTION && error != ERROR_ACCESS_DENIED)
-            ThrowCannotCreate(fileName);
+            Raise(Failure::CannotCreateFile, {fileName}, system::WindowsErrorText(error));
     } else if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
-        ThrowCannotCreate(fileName);
+        Raise(Failure::CannotCreateFile, {fileName}, system::WindowsErrorText(ERROR_ACCESS_DENIED));
     }
     const Handle file(::CreateFileW(name.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid())
-        ThrowCannotCreate(fileName);
+        Raise(Failure::CannotCreateFile, {fileName}, system::LastErrorText());
     if (::GetFileType(file.Get()) != FILE_TYPE_DISK) {
         existing.kind = Existing::Kind::Device;
         return existing;
@@ -178,10 +182,10 @@ void WriteIntoDevice(const std::string& fileName, const std::wstring& name, std:
 {
     Handle file(::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid())
-        ThrowCannotCreate(fileName);
+        Raise(Failure::CannotCreateFile, {fileName}, system::LastErrorText());
     WriteAll(file.Get(), data);
     if (!file.Close())
-        ThrowWriteError();
+        Raise(Failure::StreamWrite, system::LastErrorText());
 }
 
 // The new file, held open until it is synced, which takes the target's
@@ -211,7 +215,7 @@ public:
     void Sync() override
     {
         if (!::FlushFileBuffers(file_.Get()) || !file_.Close())
-            ThrowWriteError();
+            Raise(Failure::StreamWrite, system::LastErrorText());
     }
 
     void Publish() override
@@ -221,7 +225,7 @@ public:
         // Fails, among others, when another program has opened the target
         // since it was inspected.
         if (!::MoveFileExW(temporaryName_.c_str(), name_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            ThrowCannotCreate(fileName_);
+            Raise(Failure::CannotCreateFile, {fileName_}, system::LastErrorText());
         temporaryName_.clear();
     }
 
@@ -242,7 +246,7 @@ std::unique_ptr<StagedTarget> Stage(const std::string& fileName, std::span<const
 {
     const auto name = system::WideFromUtf8(fileName);
     if (!name || name->empty() || IsSeparator(name->back()))
-        ThrowCannotCreate(fileName);
+        Raise(Failure::CannotCreateFile, {fileName}, system::WindowsErrorText(ERROR_INVALID_NAME));
     const Existing existing = Inspect(fileName, *name);
     if (existing.kind == Existing::Kind::Device) {
         WriteIntoDevice(fileName, *name, data);
@@ -251,12 +255,13 @@ std::unique_ptr<StagedTarget> Stage(const std::string& fileName, std::span<const
     std::wstring temporaryName;
     Handle file = CreateTemporaryFile(FolderPrefix(*name), temporaryName);
     if (!file.Valid())
-        ThrowCannotCreate(fileName);
+        Raise(Failure::CannotCreateFile, {fileName}, system::LastErrorText());
     BY_HANDLE_FILE_INFORMATION information{};
     if (!::GetFileInformationByHandle(file.Get(), &information)) {
+        const std::string reason = system::LastErrorText();
         file.Close();
         ::DeleteFileW(temporaryName.c_str());
-        ThrowCannotCreate(fileName);
+        Raise(Failure::CannotCreateFile, {fileName}, reason);
     }
     auto staged = std::make_unique<NewFile>(fileName, *name, std::move(temporaryName), std::move(file),
                                             information.dwVolumeSerialNumber);

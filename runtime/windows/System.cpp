@@ -1,6 +1,7 @@
 #include "runtime/System.h"
 
 #include "runtime/Exception.h"
+#include "runtime/windows/ErrorText.h"
 #include "runtime/windows/WideText.h"
 
 #include <algorithm>
@@ -40,9 +41,11 @@ ReadOnlyFile::ReadOnlyFile(const std::string& fileName)
                            : INVALID_HANDLE_VALUE;
     LARGE_INTEGER size{};
     if (file == INVALID_HANDLE_VALUE || !IsRegularFile(file) || !::GetFileSizeEx(file, &size)) {
+        const DWORD error = wideName ? ::GetLastError() : ERROR_NO_UNICODE_TRANSLATION;
+        const std::string reason = error != ERROR_SUCCESS ? WindowsErrorText(error) : "not a regular file";
         if (file != INVALID_HANDLE_VALUE)
             ::CloseHandle(file);
-        throw EFOpenError(messages::CannotOpenFile(fileName));
+        Raise(Failure::CannotOpenFile, {fileName}, reason);
     }
     handle_ = reinterpret_cast<std::intptr_t>(file);
     size_ = static_cast<std::uint64_t>(size.QuadPart);
@@ -68,7 +71,7 @@ std::size_t ReadOnlyFile::ReadAt(std::uint64_t position, void* buffer, std::size
         if (!::ReadFile(AsHandle(handle_), out + done, ask, &got, &where)) {
             if (::GetLastError() == ERROR_HANDLE_EOF)
                 break;
-            throw EReadError(std::string(messages::StreamRead));
+            Raise(Failure::StreamRead, LastErrorText());
         }
         if (got == 0)
             break;
@@ -116,7 +119,7 @@ void ReleaseMemory(void* memory, std::size_t)
 void ZeroPages(void* memory, std::size_t length)
 {
     if (::VirtualFree(memory, length, MEM_DECOMMIT) && !::VirtualAlloc(memory, length, MEM_COMMIT, PAGE_READWRITE))
-        ThrowOutOfMemory();
+        Raise(Failure::OutOfMemory, LastErrorText());
 }
 
 } // namespace ruvelt::system

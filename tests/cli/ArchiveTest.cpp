@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -233,7 +234,8 @@ TEST(RuveltConvertArchives, AFolderIsASourceOnlyWithRecursive)
     Put(dir.Path(), "tree/a.bmp", PixelBmp());
     const ProgramResult run = RunConvert({"-o", dir.File("out"), dir.File("tree")});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "ruvelt-convert: " + dir.File("tree") + ": Cannot open file " + dir.File("tree") + ".\n");
+    EXPECT_EQ(run.err,
+              "ruvelt-convert: " + dir.File("tree") + ": Cannot open file " + dir.File("tree") + ". (Is a directory)\n");
     EXPECT_EQ(FilesBelow(dir.File("out")), std::set<std::string>{});
 }
 
@@ -280,7 +282,7 @@ TEST(RuveltConvertArchives, AFileListNamesSourcesByLineOrByNulFromAFileOrStandar
     // A list that cannot be read stops the run before it starts.
     const ProgramResult missing = RunConvert({"-o", dir.File("none"), "--files-from", dir.File("no list"), spaced});
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_EQ(missing.err, "ruvelt-convert: Cannot open file " + dir.File("no list") + ".\n");
+    EXPECT_EQ(missing.err, "ruvelt-convert: Cannot open file " + dir.File("no list") + ". (No such file or directory)\n");
     EXPECT_FALSE(fs::exists(dir.File("none")));
 }
 
@@ -418,7 +420,7 @@ TEST(RuveltConvertArchives, PipesGiveTheBytesAndFailuresOfFiles)
     }
     const ProgramResult noRoom = RunProgram({"/bin/sh", "-c", "\"$0\" - - < \"$1\" > /dev/full", Program, dir.Write("in.bmp", PixelBmp())});
     EXPECT_EQ(noRoom.exitCode, 1);
-    EXPECT_EQ(noRoom.err, "ruvelt-convert: Stream write error.\n");
+    EXPECT_EQ(noRoom.err, "ruvelt-convert: Stream write error. (No space left on device)\n");
 }
 
 TEST(RuveltConvertArchives, TheReportHasOneJsonLinePerSourceThatMatchesTheFiles)
@@ -442,16 +444,17 @@ TEST(RuveltConvertArchives, TheReportHasOneJsonLinePerSourceThatMatchesTheFiles)
         parsed[line.substr(0, line.find('|'))] = line;
     const auto size = [](const std::string& file) { return std::to_string(fs::file_size(file)); };
     const std::string otherShown = dir.File("in/\xef\xbf\xbd raw byte.bmp"); // the byte as U+FFFD after fsencode's round trip
+    const std::string cutShort = "Stream read error. (file of 4 bytes, shorter than the 14-byte file header)";
     const std::map<std::string, std::string> expected = {
         {good, good + "|" + out + "/good \"quoted\".jpg|skipped||0|0|True"},
         {otherShown, otherShown + "|" + out + "/\xef\xbf\xbd raw byte.jpg|converted||" + size(other) + "|" +
                          size(out + "/\xff raw byte.jpg") + "|True"},
-        {bad, bad + "|" + out + "/bad.jpg|failed|Stream read error.|0|0|True"},
+        {bad, bad + "|" + out + "/bad.jpg|failed|" + cutShort + "|0|0|True"},
         {wide, wide + "|" + out + "/wide.jpg|failed|JPEG error #41. (Maximum supported image dimension is 65500 pixels)|0|0|True"},
     };
     EXPECT_EQ(parsed, expected);
     // Each failure is on standard error too, with the same message.
-    EXPECT_NE(run.err.find("ruvelt-convert: " + bad + ": Stream read error.\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("ruvelt-convert: " + bad + ": " + cutShort + "\n"), std::string::npos) << run.err;
     EXPECT_EQ(Lines(run.err), 2u) << run.err;
 
     // To standard output, and a report that cannot be made stops the run.
@@ -461,7 +464,8 @@ TEST(RuveltConvertArchives, TheReportHasOneJsonLinePerSourceThatMatchesTheFiles)
     EXPECT_EQ(Lines(toOutput.out), 1u);
     const ProgramResult noReport = RunConvert({"--report", dir.File("none/r.jsonl"), "-o", dir.File("unmade"), good});
     EXPECT_EQ(noReport.exitCode, 1);
-    EXPECT_EQ(noReport.err, "ruvelt-convert: Cannot create file " + dir.File("none/r.jsonl") + ".\n");
+    EXPECT_EQ(noReport.err,
+              "ruvelt-convert: Cannot create file " + dir.File("none/r.jsonl") + ". (No such file or directory)\n");
     EXPECT_FALSE(fs::exists(dir.File("unmade")));
 }
 
@@ -478,13 +482,15 @@ TEST(RuveltConvertArchives, ARunOnATerminalEndsWithItsSummary)
     const ProgramResult run = RunProgramWithTerminalStderr({"/bin/sh", "-c", "exec \"$@\" < \"$0\"", list, Program,
                                                             "-u", "-j", "1", "-o", out, one, bad, "--files-from", "-"});
     EXPECT_EQ(run.exitCode, 1);
-    const std::string written = std::to_string(fs::file_size(out + "/two.jpg"));
-    EXPECT_EQ(run.err, "\r0 files, 0 bytes written"
-                       "\r1 files, 0 bytes written"
-                       "\r\033[Kruvelt-convert: " + bad + ": Stream read error.\r\n"
-                       "\r2 files, 0 bytes written"
-                       "\r3 files, " + written + " bytes written\r\n"
-                       "1 converted, 1 skipped, 1 failed\r\n");
+    // No count of all, so no share and no time left; the one converted
+    // file's bytes are read, and the skipped and failed ones' are not.
+    const std::string read = std::to_string(fs::file_size(two));
+    ASSERT_LT(fs::file_size(two), 1000u);
+    EXPECT_TRUE(run.err.starts_with("\r0 files, 0 B read, 0 B written\033[K")) << run.err;
+    EXPECT_NE(run.err.find("\r\033[Kruvelt-convert: " + bad + ": Stream read error. (file of 2 bytes, shorter than the 14-byte file header)\r\n"), std::string::npos) << run.err;
+    const std::regex ending("\r3 files, " + read + " B read, [0-9]+ B written\033\\[K\r\n"
+                            "1 converted, 1 skipped, 1 failed in [0-9.]+ m?s \\([0-9.]+ files/s, [0-9.]+ [kM]?B/s\\)\r\n$");
+    EXPECT_TRUE(std::regex_search(run.err, ending)) << run.err;
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #ifdef _WIN32
 #include "runtime/FileWrite.h"
 #include "runtime/Stream.h"
+#include "runtime/windows/ErrorText.h"
 
 #include <windows.h>
 #endif
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <set>
 
 using namespace ruvelt::test;
@@ -28,6 +30,26 @@ ProgramResult RunConvert(std::vector<std::string> arguments)
 {
     arguments.insert(arguments.begin(), Program);
     return RunProgram(arguments);
+}
+
+// The system's words for a file, or a folder on its path, that is not
+// there: the reason ruvelt-convert gives after the window's text.
+std::string NoSuchFile()
+{
+#ifdef _WIN32
+    return ruvelt::system::WindowsErrorText(ERROR_FILE_NOT_FOUND);
+#else
+    return "No such file or directory";
+#endif
+}
+
+std::string NoSuchFolder()
+{
+#ifdef _WIN32
+    return ruvelt::system::WindowsErrorText(ERROR_PATH_NOT_FOUND);
+#else
+    return "No such file or directory";
+#endif
 }
 
 Rgb Pixel(int x, int y)
@@ -56,20 +78,25 @@ TEST(RuveltConvert, ConvertsOneFileAtTheQualityGiven)
     const struct {
         std::vector<std::string> options;
         int quality;
+        std::string warning; // what a quality outside 1 to 100 becomes
     } cases[] = {
-        {{}, 100}, // the default
-        {{"--quality", "75"}, 75},
-        {{"-q", "40"}, 40},
-        {{"--quality=300"}, 44},
-        {{"-q", "-1"}, 100}, // a value that looks like an option is still the value
-        {{"-q", " x10"}, 16},
+        {{}, 100, ""}, // the default
+        {{"--quality", "75"}, 75, ""},
+        {{"-q", "40"}, 40, ""},
+        {{"--quality=300"}, 44, "quality 300 is read as 44"},
+        {{"-q", "-1"}, 100, "quality -1 is read as 100"}, // a value that looks like an option is still the value
+        {{"-q", " x10"}, 16, ""},
+        {{"-q", "0"}, 1, "quality 0 is read as 1"},
+        {{"-q", "$FF"}, 100, "quality $FF is read as 100"},
+        {{"-q", "$12C"}, 44, "quality $12C is read as 44"},
+        {{"-q", "007"}, 7, ""},
     };
     for (const auto& c : cases) {
         std::vector<std::string> arguments = c.options;
         arguments.insert(arguments.end(), {source, dir.File("out.jpg")});
         const ProgramResult run = RunConvert(arguments);
         EXPECT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.err, c.warning.empty() ? "" : "ruvelt-convert: warning: " + c.warning + "\n");
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(ReadFileBytes(dir.File("out.jpg")), Expected(Pixel, c.quality)) << c.quality;
     }
@@ -85,14 +112,12 @@ TEST(RuveltConvert, ReportsAFailureOnOneLineAndWritesNoTarget)
         std::vector<std::string> arguments;
         std::string line;
     } cases[] = {
-        {{dir.File("missing.bmp"), target}, "Cannot open file " + dir.File("missing.bmp") + "."},
-        {{"-q", "abc", dir.File("missing.bmp"), target}, "Cannot open file " + dir.File("missing.bmp") + "."},
-        {{"-q", "abc", good, target}, "'abc' is not a valid integer value."},
-        {{"-q", "", good, target}, "'' is not a valid integer value."},
+        {{dir.File("missing.bmp"), target}, "Cannot open file " + dir.File("missing.bmp") + ". (" + NoSuchFile() + ")"},
         {{empty, target}, "JPEG error #32. (Empty JPEG image (DNL not supported))"}, // libjpeg's text added
-        {{good, dir.File("none/out.jpg")}, "Cannot create file " + dir.File("none/out.jpg") + "."},
+        {{good, dir.File("none/out.jpg")},
+         "Cannot create file " + dir.File("none/out.jpg") + ". (" + NoSuchFolder() + ")"},
 #ifndef _WIN32
-        {{good, "/dev/full"}, "Stream write error."},
+        {{good, "/dev/full"}, "Stream write error. (No space left on device)"},
 #endif
     };
     for (const auto& c : cases) {
@@ -101,6 +126,74 @@ TEST(RuveltConvert, ReportsAFailureOnOneLineAndWritesNoTarget)
         EXPECT_EQ(run.err, "ruvelt-convert: " + c.line + "\n");
         EXPECT_EQ(run.out, "");
         EXPECT_FALSE(std::filesystem::exists(target)) << c.line;
+    }
+}
+
+// Each check of the bitmap reader names itself after the window's text.
+TEST(RuveltConvert, SaysWhichCheckRefusedABitmap)
+{
+    TempDir dir;
+    const auto bitmap = [](BmpSpec plan) {
+        if (plan.pixels.empty())
+            plan.pixels = FilledRows(plan.width, plan.height < 0 ? -plan.height : plan.height, plan.bitCount, 0x40);
+        return WriteBmp(plan);
+    };
+    const auto cut = [](Bytes bytes, std::size_t size) {
+        bytes.resize(size);
+        return bytes;
+    };
+    Bytes jpeg = bitmap({.width = 2, .height = 2});
+    jpeg[0] = 0xFF;
+    jpeg[1] = 0xD8;
+    const Bytes palette = bitmap({.width = 2, .height = 2, .bitCount = 8,
+                                  .colorTable = ColorTable(256, [](int i) { return Rgb{std::uint8_t(i), 0, 0}; })});
+    const std::vector<Rgb> grey16 = ColorTable(16, [](int i) { return Rgb{std::uint8_t(i * 17), std::uint8_t(i * 17), std::uint8_t(i * 17)}; });
+    constexpr std::uint32_t kRle8 = 1, kRle4 = 2, kBitFields = 3; // the format's compression values
+    const std::string invalid = "Bitmap image is not valid. (";
+    const std::string cutShort = "Stream read error. (";
+    const struct {
+        const char* name;
+        Bytes file;
+        std::string line;
+    } cases[] = {
+        {"a JPEG named .bmp", jpeg, invalid + "first bytes FF D8, not \"BM\")"},
+        {"planes 2", bitmap({.width = 2, .height = 2, .planes = 2}), invalid + "planes 2, not 1)"},
+        {"a 20-byte info header", bitmap({.width = 2, .height = 2, .headerSize = 20}),
+         invalid + "info header size 20, neither 12 nor 40 or more)"},
+        {"3 bits a pixel", bitmap({.width = 2, .height = 2, .bitCount = 3}), invalid + "bit count 3 with BI_RGB)"},
+        {"RLE8 of 4 bits", bitmap({.width = 2, .height = 2, .bitCount = 4, .compression = kRle8, .colorTable = grey16}),
+         invalid + "bit count 4 with BI_RLE8)"},
+        {"RLE4 top-down", bitmap({.width = 2, .height = -2, .bitCount = 4, .compression = kRle4, .colorTable = grey16}),
+         invalid + "BI_RLE4 stored top-down)"},
+        {"bit fields of 24 bits",
+         bitmap({.width = 2, .height = 2, .compression = kBitFields, .masks = {{0xFF0000, 0xFF00, 0xFF}}}),
+         invalid + "bit count 24 with BI_BITFIELDS)"},
+        {"bit fields in a 44-byte header",
+         bitmap({.width = 2, .height = 2, .bitCount = 16, .compression = kBitFields, .headerSize = 44}),
+         invalid + "BI_BITFIELDS without masks in a 44-byte header)"},
+        {"JPEG compression", bitmap({.width = 2, .height = 2, .compression = 4}), invalid + "compression 4)"},
+        {"width 0", bitmap({.width = 0, .height = 2}), invalid + "width 0)"},
+        {"width -5", bitmap({.width = -5, .height = 2, .pixels = Bytes(16, 0)}), invalid + "width -5)"},
+        {"height 0", bitmap({.width = 2, .height = 0}), invalid + "height 0)"},
+        {"the pixels inside the header", bitmap({.width = 2, .height = 2, .pixelOffset = 12}),
+         invalid + "pixel data offset 12 inside the header, which ends at 54)"},
+        {"10 bytes", cut(jpeg, 10), cutShort + "file of 10 bytes, shorter than the 14-byte file header)"},
+        {"16 bytes", cut(palette, 16), cutShort + "the info header's size field is cut short)"},
+        {"an info header cut short", cut(palette, 34), cutShort + "info header of 40 bytes, 20 of them there)"},
+        {"masks cut short",
+         cut(bitmap({.width = 2, .height = 2, .bitCount = 16, .compression = kBitFields,
+                     .masks = {{0xF800, 0x07E0, 0x001F}}}),
+             60),
+         cutShort + "the bit masks after the header are cut short)"},
+        {"a colour table cut short", cut(palette, 54 + 14), cutShort + "colour table of 256 entries, 3 of them there)"},
+    };
+    const std::string target = dir.File("out.jpg");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramResult run = RunConvert({dir.Write("refused.bmp", c.file), target});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "ruvelt-convert: " + c.line + "\n");
+        EXPECT_FALSE(std::filesystem::exists(target));
     }
 }
 
@@ -136,8 +229,12 @@ TEST(RuveltConvert, ABatchReportsEachFailedSourceAndConvertsTheRest)
     const ProgramResult run = RunConvert({"-o", out, "-j", "2", bad, good, missing});
     EXPECT_EQ(run.exitCode, 1);
     // The lines come in the order the workers finish.
-    EXPECT_NE(run.err.find("ruvelt-convert: " + bad + ": Bitmap image is not valid.\n"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("ruvelt-convert: " + missing + ": Cannot open file " + missing + ".\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("ruvelt-convert: " + bad + ": Bitmap image is not valid. (first bytes 6E 6F, not \"BM\")\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("ruvelt-convert: " + missing + ": Cannot open file " + missing + ". (" + NoSuchFile() + ")\n"),
+              std::string::npos)
+        << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
     EXPECT_TRUE(std::filesystem::exists(out + "/good.jpg"));
     EXPECT_FALSE(std::filesystem::exists(out + "/bad.jpg"));
@@ -182,15 +279,18 @@ TEST(RuveltConvert, ShowsProgressOnATerminal)
     const std::string bad = dir.Write("bad.bmp", Bytes{'B', 'M'});
     const ProgramResult run = RunProgramWithTerminalStderr({Program, "-o", out, "-j", "1", one, two, bad});
     EXPECT_EQ(run.exitCode, 1);
-    const auto written = std::filesystem::file_size(out + "/one.jpg") + std::filesystem::file_size(out + "/two.jpg");
-    // One worker: the files finish in order. The terminal turns "\n" into "\r\n".
-    const std::string expected = "\r0/3 files, 0 bytes written"
-                                 "\r1/3 files, " + std::to_string(std::filesystem::file_size(out + "/one.jpg")) + " bytes written"
-                                 "\r2/3 files, " + std::to_string(written) + " bytes written"
-                                 "\r\033[Kruvelt-convert: " + bad + ": Stream read error.\r\n"
-                                 "\r3/3 files, " + std::to_string(written) + " bytes written\r\n"
-                                 "2 converted, 0 skipped, 1 failed\r\n";
-    EXPECT_EQ(run.err, expected);
+    // The line starts with nothing done and is drawn again, at most a few
+    // times a second, so the lines between depend on the machine's speed;
+    // a failure takes its place and it is drawn anew below. The terminal
+    // turns "\n" into "\r\n".
+    EXPECT_TRUE(run.err.starts_with("\r0/3 files (0%), 0 B read, 0 B written\033[K")) << run.err;
+    const std::string failure = "\r\033[Kruvelt-convert: " + bad + ": Stream read error. (file of 2 bytes, shorter than the 14-byte file header)\r\n";
+    EXPECT_NE(run.err.find(failure), std::string::npos) << run.err;
+    // The sizes in decimal units: 2,144 bytes read, what the two JPEGs hold written.
+    const std::regex ending("\r3/3 files \\(100%\\), 2\\.14 kB read, [0-9.]+ (B|kB) written\033\\[K\r\n"
+                            "2 converted, 0 skipped, 1 failed in [0-9.]+ m?s \\([0-9.]+ files/s, [0-9.]+ [kM]?B/s\\)\r\n$");
+    EXPECT_TRUE(std::regex_search(run.err, ending)) << run.err;
+    EXPECT_EQ(std::filesystem::file_size(one) + std::filesystem::file_size(two), 2144u);
 }
 
 TEST(RuveltConvert, RefusesACommandLineItCannotUse)
@@ -228,11 +328,16 @@ TEST(RuveltConvert, RefusesACommandLineItCannotUse)
         {"-o", dir.Path().string(), "--shard=1/2/3", source},
         {"-o", dir.Path().string(), "--shard", "1/1000001", source},
         {"-o", dir.Path().string(), "--shard", " 1/2", source},
+        {"-q", "abc", source, dir.File("a.jpg")}, // the quality is read before any file
+        {"-q", "", dir.File("missing.bmp"), dir.File("a.jpg")},
+        {"-n", "-o", dir.Path().string(), "--report", dir.File("r.jsonl"), source}, // a dry run writes nothing
     };
     for (const auto& arguments : cases) {
         const ProgramResult run = RunConvert(arguments);
         EXPECT_EQ(run.exitCode, 2) << testing::PrintToString(arguments);
-        EXPECT_NE(run.err.find("Usage: ruvelt-convert [--quality TEXT] SOURCE TARGET\n"), std::string::npos) << run.err;
+        EXPECT_TRUE(run.err.starts_with("ruvelt-convert: ")) << run.err;
+        EXPECT_TRUE(run.err.ends_with("\nTry 'ruvelt-convert --help' for more information.\n")) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
         EXPECT_EQ(run.out, "");
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "nothing was written";
@@ -242,11 +347,12 @@ TEST(RuveltConvert, AnswersHelpAndVersionOnStandardOutput)
 {
     const ProgramResult help = RunConvert({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.out.starts_with("Usage: ruvelt-convert [--quality TEXT] SOURCE TARGET\n"
-                                     "       ruvelt-convert [--quality TEXT] [--jobs N] --output-dir DIR SOURCE...\n"))
+    EXPECT_TRUE(help.out.starts_with("Usage: ruvelt-convert [OPTION]... SOURCE TARGET\n"
+                                     "       ruvelt-convert [OPTION]... --output-dir DIR SOURCE...\n"))
         << help.out;
     EXPECT_EQ(help.err, "");
-    for (const char* option : {"--recursive", "--files-from FILE", "--null", "--update", "--shard K/N", "--report FILE"})
+    for (const char* option : {"--recursive", "--files-from FILE", "--null", "--update", "--shard K/N", "--report FILE",
+                               "--dry-run", "--quiet", "--verbose", "--no-clobber", "--strict", "--keep-metadata"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     const ProgramResult version = RunConvert({"--version"});
     EXPECT_EQ(version.exitCode, 0);
@@ -307,7 +413,7 @@ TEST(RuveltConvert, TakesNamesOutsideTheCodePageFromItsCommandLine)
 
     const ProgramResult missing = RunConvert({folder + name + ".gif", target});
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_EQ(missing.err, "ruvelt-convert: Cannot open file " + folder + name + ".gif.\n");
+    EXPECT_EQ(missing.err, "ruvelt-convert: Cannot open file " + folder + name + ".gif. (" + NoSuchFile() + ")\n");
 }
 #endif
 
@@ -367,7 +473,7 @@ TEST(RuveltConvert, ExpandsTheWildcardsOfASourceInTheOrderOfTheNames)
         EXPECT_EQ(run.exitCode, 1) << c.pattern;
         std::string expected;
         for (const std::string& name : c.names)
-            expected += "ruvelt-convert: " + folder + name + ": Bitmap image is not valid.\n";
+            expected += "ruvelt-convert: " + folder + name + ": Bitmap image is not valid. (first bytes 6E 6F, not \"BM\")\n";
         EXPECT_EQ(run.err, expected) << c.pattern;
     }
 }
@@ -392,9 +498,10 @@ TEST(RuveltConvert, TakesASourceWithEitherSeparatorOrAsAPatternOfOneFile)
         {folder + "\\sub/?.dib", 0, ""},
         {folder + "/sub\\*.bmp", 2,
          "ruvelt-convert: " + folder + "/sub\\*.bmp names 2 files; a TARGET takes one SOURCE (--output-dir takes many)\n"},
-        {folder + "\\sub\\none*.bmp", 1, "ruvelt-convert: Cannot open file " + folder + "\\sub\\none*.bmp.\n"},
+        // The system's reason follows in parentheses.
+        {folder + "\\sub\\none*.bmp", 1, "ruvelt-convert: Cannot open file " + folder + "\\sub\\none*.bmp. ("},
         // A wildcard in a folder's name is no pattern.
-        {folder + "\\s*\\a.bmp", 1, "ruvelt-convert: Cannot open file " + folder + "\\s*\\a.bmp.\n"},
+        {folder + "\\s*\\a.bmp", 1, "ruvelt-convert: Cannot open file " + folder + "\\s*\\a.bmp. ("},
     };
     for (const auto& c : cases) {
         std::filesystem::remove(target);
@@ -519,6 +626,6 @@ TEST(RuveltConvert, LeavesWildcardsToTheShell)
     EXPECT_EQ(ReadFileBytes(dir.File("out.jpg")), Expected(Pixel, 75));
     const ProgramResult none = RunConvert({"-q", "75", dir.File("z?.bmp"), dir.File("none.jpg")});
     EXPECT_EQ(none.exitCode, 1);
-    EXPECT_EQ(none.err, "ruvelt-convert: Cannot open file " + dir.File("z?.bmp") + ".\n");
+    EXPECT_EQ(none.err, "ruvelt-convert: Cannot open file " + dir.File("z?.bmp") + ". (" + NoSuchFile() + ")\n");
 }
 #endif

@@ -7,6 +7,7 @@
 // show them in the console's code page, one wrong character a byte.
 
 #include "runtime/FileWrite.h"
+#include "runtime/windows/ErrorText.h"
 #include "tests/support/BmpWriter.h"
 #include "tests/support/TempDir.h"
 
@@ -34,10 +35,13 @@ HANDLE Console()
 }
 
 // Blanks the screen and puts the cursor at its top.
+// Also widens the screen so that a failure's line and its reason fit one row.
 void ClearScreen()
 {
     CONSOLE_SCREEN_BUFFER_INFO screen{};
     ASSERT_TRUE(::GetConsoleScreenBufferInfo(Console(), &screen));
+    if (screen.dwSize.X < 200 && ::SetConsoleScreenBufferSize(Console(), COORD{200, screen.dwSize.Y}))
+        ASSERT_TRUE(::GetConsoleScreenBufferInfo(Console(), &screen));
     DWORD done = 0;
     const auto cells = static_cast<DWORD>(screen.dwSize.X) * static_cast<DWORD>(screen.dwSize.Y);
     ::FillConsoleOutputCharacterW(Console(), L' ', cells, COORD{0, 0}, &done);
@@ -129,7 +133,9 @@ TEST(RuveltConvertOnAConsole, ShowsEveryNameAsItIsSpelled)
     TempDir dir;
     ClearScreen();
     EXPECT_EQ(RunConvert(WideName + L".bmp out.jpg", dir.Path(), Console()), 1);
-    const std::vector<std::wstring> expected = {L"ruvelt-convert: Cannot open file " + WideName + L".bmp."};
+    const std::string reason = ruvelt::system::WindowsErrorText(ERROR_FILE_NOT_FOUND);
+    const std::vector<std::wstring> expected = {L"ruvelt-convert: Cannot open file " + WideName + L".bmp. (" +
+                                                std::wstring(reason.begin(), reason.end()) + L")"};
     EXPECT_EQ(ScreenRows(), expected);
 }
 
@@ -139,14 +145,16 @@ TEST(RuveltConvertOnAConsole, KeepsTheProgressOnOneLineBelowTheFailures)
     ClearScreen();
     EXPECT_EQ(RunConvert(batch.Arguments(), batch.dir.Path(), Console()), 1);
     // The progress line is drawn over in place ("\r"), and a failure takes
-    // its place with no trace of the control sequence that clears it.
-    const std::wstring progress = L"3/3 files, " + std::to_wstring(batch.Written()) + L" bytes written";
-    const std::vector<std::wstring> expected = {
-        L"ruvelt-convert: " + WideName + L".bmp: Stream read error.",
-        progress,
-        L"2 converted, 0 skipped, 1 failed",
-    };
-    EXPECT_EQ(ScreenRows(), expected);
+    // its place with no trace of the control sequence that clears it. The
+    // two sources hold 2,144 bytes; the rates depend on the machine.
+    const std::vector<std::wstring> rows = ScreenRows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], L"ruvelt-convert: " + WideName + L".bmp: Stream read error. (file of 2 bytes, shorter than the 14-byte file header)");
+    EXPECT_TRUE(rows[1].starts_with(L"3/3 files (100%), 2.14 kB read, ")) << rows[1];
+    EXPECT_TRUE(rows[1].ends_with(L" written")) << rows[1];
+    EXPECT_TRUE(rows[2].starts_with(L"2 converted, 0 skipped, 1 failed in ")) << rows[2];
+    EXPECT_TRUE(rows[2].ends_with(L"/s)")) << rows[2];
+    EXPECT_GT(batch.Written(), 0u);
 }
 
 TEST(RuveltConvertThroughAPipe, WritesUtf8AndNoProgress)
@@ -165,5 +173,5 @@ TEST(RuveltConvertThroughAPipe, WritesUtf8AndNoProgress)
         err.append(buffer, got);
     ::CloseHandle(read);
     EXPECT_EQ(exitCode, 1);
-    EXPECT_EQ(err, "ruvelt-convert: " + Name + ".bmp: Stream read error.\n");
+    EXPECT_EQ(err, "ruvelt-convert: " + Name + ".bmp: Stream read error. (file of 2 bytes, shorter than the 14-byte file header)\n");
 }

@@ -1,8 +1,11 @@
-// The same device-independent bitmap read by its three readers: as a bitmap
-// file, as an icon's image and as a metafile's StretchDIBits record. All
-// three decode it by one set of rules, so they show the same colours.
+// The one header reader of device-independent bitmaps, for files and for
+// the bitmaps icons and metafiles embed: its two branches side by side, case
+// by case, and then the same bitmap read through the three pictures that use
+// it (a bitmap file, an icon's image, a metafile's StretchDIBits record),
+// which show the same colours.
 
 #include "imaging/bitmap/Bitmap.h"
+#include "imaging/bitmap/DibHeader.h"
 #include "imaging/icon/Icon.h"
 #include "imaging/metafile/Metafile.h"
 #include "imaging/metafile/MetafileRecordTypes.h"
@@ -13,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 using namespace ruvelt;
@@ -52,6 +56,11 @@ std::vector<Layout> Layouts()
          [](int x, int y) { return std::uint32_t((y * kSide + x) * 2654435761u) & 0x3FFFFFFF; }},
         {"8 bits, colour table", {.width = kSide, .height = kSide, .bitCount = 8, .colorTable = Ramp256()},
          [](int x, int y) { return std::uint32_t(y * 8 + x) & 0xFF; }},
+        // Icons and metafiles refused these before their reader was the files'.
+        {"16 bits after an OS/2 core header", {.width = kSide, .height = kSide, .bitCount = 16, .headerSize = 12},
+         [](int x, int y) { return std::uint32_t(y << 10 | x << 5 | ((x * y) & 31)); }},
+        {"32 bits after an OS/2 core header", {.width = kSide, .height = kSide, .bitCount = 32, .headerSize = 12},
+         [](int x, int y) { return std::uint32_t((y * kSide + x) * 2654435761u) & 0x00FFFFFF; }},
     };
 }
 
@@ -148,7 +157,140 @@ std::string FirstDifference(const Picture& shown, const Picture& expected)
     return "";
 }
 
+// --- The header reader's two branches ----------------------------------------
+
+// What the reader makes of a header: accepted, or refused as cut short or
+// as invalid, with the reason.
+struct Outcome {
+    enum Kind { Accepted, EndsEarly, Invalid } kind = Accepted;
+    std::string reason;
+    friend bool operator==(const Outcome&, const Outcome&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Outcome& outcome)
+{
+    static const char* const kinds[] = {"accepted", "ends early", "invalid"};
+    return out << kinds[outcome.kind] << (outcome.reason.empty() ? "" : ": " + outcome.reason);
+}
+
+Outcome Accepted()
+{
+    return {};
+}
+Outcome EndsEarly(std::string reason)
+{
+    return {Outcome::EndsEarly, std::move(reason)};
+}
+Outcome Invalid(std::string reason)
+{
+    return {Outcome::Invalid, std::move(reason)};
+}
+
+// The embedded form is the bitmap without its file header, as a packed
+// bitmap inside an icon or a metafile record is stored.
+Bytes Embedded(const Bytes& file)
+{
+    return Bytes(file.begin() + 14, file.end());
+}
+
+Outcome Read(const Bytes& bytes, DibSource source, DibHeader* header = nullptr)
+{
+    try {
+        const DibHeader read = ReadDibHeader(DibBytes(bytes), source);
+        if (header)
+            *header = read;
+        return Accepted();
+    } catch (const DibRefused& refused) {
+        return {refused.kind == DibRefused::Kind::EndsEarly ? Outcome::EndsEarly : Outcome::Invalid, refused.reason};
+    }
+}
+
+Bytes Bitmap(BmpSpec plan)
+{
+    if (plan.pixels.empty())
+        plan.pixels = FilledRows(plan.width, plan.height, plan.bitCount, 0);
+    return WriteBmp(plan);
+}
+
+// A 4-bit picture whose header declares colorsUsed entries and whose file
+// holds `written` of them before its pixels.
+Bytes DeclaringColours(std::uint32_t colorsUsed, int written)
+{
+    return Bitmap({.width = 2, .height = 2, .bitCount = 4,
+                   .colorTable = ColorTable(written, [](int i) { return Rgb{std::uint8_t(i), 0, 0}; }),
+                   .colorsUsed = colorsUsed});
+}
+
 } // namespace
+
+TEST(DibPaths, TheHeaderReaderDiffersBetweenFilesAndEmbeddedBitmapsOnlyWhereNamed)
+{
+    Bytes rle8 = Bitmap({.width = 2, .height = 2, .bitCount = 8, .compression = BI_RLE8,
+                         .colorTable = ColorTable(256, [](int) { return Rgb{}; }), .pixels = {0, 1}});
+    Bytes cutTable = Bitmap({.width = 2, .height = 2, .bitCount = 3, .colorsUsed = 10});
+    cutTable.resize(14 + 40 + 8); // two of the ten entries
+    Bytes offsetInHeader = Bitmap({.width = 2, .height = 2, .pixelOffset = 30});
+    Bytes cutHeader = Bitmap({.width = 2, .height = 2});
+    cutHeader.resize(14 + 30);
+    const struct {
+        const char* name;
+        Bytes file;
+        Outcome asFile;
+        Outcome embedded;
+    } cases[] = {
+        // The same in both.
+        {"a plain 24-bit picture", Bitmap({.width = 2, .height = 2}), Accepted(), Accepted()},
+        {"info header size 20", Bitmap({.width = 2, .height = 2, .headerSize = 20}),
+         Invalid("info header size 20, neither 12 nor 40 or more"),
+         Invalid("info header size 20, neither 12 nor 40 or more")},
+        {"an info header cut short", cutHeader, EndsEarly("info header of 40 bytes, 30 of them there"),
+         EndsEarly("info header of 40 bytes, 30 of them there")},
+        {"width 0", Bitmap({.width = 0, .height = 2}), Invalid("width 0"), Invalid("width 0")},
+        {"height 0", Bitmap({.width = 2, .height = 0}), Invalid("height 0"), Invalid("height 0")},
+        {"bit count 3", Bitmap({.width = 2, .height = 2, .bitCount = 3}), Invalid("bit count 3 with BI_RGB"),
+         Invalid("bit count 3 with BI_RGB")},
+        {"compression 4", Bitmap({.width = 2, .height = 2, .compression = 4}), Invalid("compression 4"),
+         Invalid("compression 4")},
+        {"bit fields in a 44-byte header, which has no room for masks",
+         Bitmap({.width = 2, .height = 2, .bitCount = 16, .compression = BI_BITFIELDS, .headerSize = 44}),
+         Invalid("BI_BITFIELDS without masks in a 44-byte header"),
+         Invalid("BI_BITFIELDS without masks in a 44-byte header")},
+        {"16 bits after a core header", Bitmap({.width = 2, .height = 2, .bitCount = 16, .headerSize = 12}),
+         Accepted(), Accepted()},
+        {"a table of 20 entries for 4 bits, all there", DeclaringColours(20, 20), Accepted(), Accepted()},
+        // Where they differ.
+        {"planes 2", Bitmap({.width = 2, .height = 2, .planes = 2}), Invalid("planes 2, not 1"), Accepted()},
+        {"run-length compression", rle8, Accepted(), Invalid("BI_RLE8 inside an icon or a metafile")},
+        // Embedded, the 8 bytes of pixels after the 256 entries count as two more.
+        {"a table of 300 entries of which 256 are there", DeclaringColours(300, 256), Accepted(),
+         EndsEarly("colour table of 300 entries, 258 of them there")},
+        {"a layout not defined, whose table ends early", cutTable,
+         EndsEarly("colour table of 10 entries, 2 of them there"), Invalid("bit count 3 with BI_RGB")},
+        {"the pixel array inside the header, which only a file places by offset", offsetInHeader,
+         Invalid("pixel data offset 30 inside the header, which ends at 54"), Accepted()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Read(c.file, DibSource::File), c.asFile) << "as a file";
+        EXPECT_EQ(Read(Embedded(c.file), DibSource::Embedded), c.embedded) << "embedded";
+    }
+}
+
+// Both keep the first 256 entries as stored, reserved byte and all.
+TEST(DibPaths, BothKeepTheColourTableAsTheFileHasIt)
+{
+    Bytes file = DeclaringColours(300, 300);
+    file[14 + 40 + 3] = 0x7F; // entry 0's reserved byte
+    for (const DibSource source : {DibSource::File, DibSource::Embedded}) {
+        DibHeader header;
+        ASSERT_EQ(Read(source == DibSource::File ? file : Embedded(file), source, &header), Accepted());
+        EXPECT_EQ(header.colorCount, 256);
+        EXPECT_EQ(header.colorTable[0].reserved, 0x7F);
+        EXPECT_EQ(header.colorTable[255].red, 255);
+        EXPECT_EQ(header.tableEnd, (source == DibSource::File ? 14u : 0u) + 40 + 300 * 4)
+            << "an embedded bitmap's pixels follow the whole declared table";
+    }
+}
 
 TEST(DibPaths, TheBitmapTheIconAndTheMetafileShowTheSameColoursForTheSamePixels)
 {

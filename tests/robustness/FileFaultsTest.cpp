@@ -60,14 +60,16 @@ ChildOutcome Convert(const std::string& source, const std::string& target)
     return RunProgramInChild({ConvertProgram, source, target}, {0, 30});
 }
 
-std::string CannotOpen(const std::string& name)
+// The command line's line: the window's text, and the system's reason.
+std::string CannotOpen(const std::string& name, const std::string& reason)
 {
-    return "ruvelt-convert: " + ErrorBoxText(messages::CannotOpenFile(name)) + "\n";
+    return "ruvelt-convert: " + ErrorBoxText(FailureMessage(Failure::CannotOpenFile, {name})) + " (" + reason + ")\n";
 }
 
-std::string CannotCreate(const std::string& name)
+std::string CannotCreate(const std::string& name, const std::string& reason)
 {
-    return "ruvelt-convert: " + ErrorBoxText(messages::CannotCreateFile(name)) + "\n";
+    return "ruvelt-convert: " + ErrorBoxText(FailureMessage(Failure::CannotCreateFile, {name})) + " (" + reason +
+           ")\n";
 }
 
 // What the convert pipeline says, or "converted".
@@ -97,20 +99,28 @@ TEST(FileFaults, SourcesAndTargetsThatCannotServeFailAtOnceAndChangeNothing)
         deepTarget += "/" + std::string(200, 'd');
     deepTarget += "/x.jpg";
 
+    const std::string notAFile = "not a regular file";
+    // A process without a controlling terminal cannot open /dev/tty at all.
+    const int ttyFd = ::open("/dev/tty", O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    const std::string tty = ttyFd >= 0 ? notAFile : ErrnoText(errno);
+    if (ttyFd >= 0)
+        ::close(ttyFd);
     const struct {
         const char* name;
         std::string source, target, said;
     } cases[] = {
-        {"a full device as the target", source, "/dev/full", "ruvelt-convert: Stream write error.\n"},
-        {"a FIFO without a writer as the source", fifo, target, CannotOpen(fifo)},
-        {"an endless device as the source", "/dev/zero", target, CannotOpen("/dev/zero")},
-        {"a terminal-like device as the source", "/dev/tty", target, CannotOpen("/dev/tty")},
-        {"a folder as the source", dir.Path().string(), target, CannotOpen(dir.Path().string())},
-        {"a source name longer than a file name may be", longName, target, CannotOpen(longName)},
-        {"a target name longer than a file name may be", source, longTarget, CannotCreate(longTarget)},
-        {"a target path longer than a path may be", source, deepTarget, CannotCreate(deepTarget)},
-        {"a FIFO without a reader as the target", source, fifo, CannotCreate(fifo)},
-        {"a folder as the target", source, dir.Path().string(), CannotCreate(dir.Path().string())},
+        {"a full device as the target", source, "/dev/full",
+         "ruvelt-convert: Stream write error. (No space left on device)\n"},
+        {"a FIFO without a writer as the source", fifo, target, CannotOpen(fifo, notAFile)},
+        {"an endless device as the source", "/dev/zero", target, CannotOpen("/dev/zero", notAFile)},
+        {"a terminal-like device as the source", "/dev/tty", target, CannotOpen("/dev/tty", tty)},
+        {"a folder as the source", dir.Path().string(), target, CannotOpen(dir.Path().string(), "Is a directory")},
+        {"a source name longer than a file name may be", longName, target, CannotOpen(longName, "File name too long")},
+        {"a target name longer than a file name may be", source, longTarget,
+         CannotCreate(longTarget, "File name too long")},
+        {"a target path longer than a path may be", source, deepTarget, CannotCreate(deepTarget, "File name too long")},
+        {"a FIFO without a reader as the target", source, fifo, CannotCreate(fifo, "No such device or address")},
+        {"a folder as the target", source, dir.Path().string(), CannotCreate(dir.Path().string(), "Is a directory")},
     };
     const auto before = Snapshot(dir.Path());
     for (const auto& c : cases) {
@@ -212,8 +222,32 @@ TEST(FileFaults, AFolderWithoutWritePermissionRefusesTheTarget)
     const auto before = Snapshot(dir.Path());
     const ChildOutcome run = RunProgramInChild(argv, {0, 30});
     EXPECT_TRUE(run.Exited(1)) << run.Describe();
-    EXPECT_EQ(run.output, CannotCreate(refused));
+    EXPECT_EQ(run.output, CannotCreate(refused, "Permission denied"));
     EXPECT_EQ(Snapshot(dir.Path()), before);
+}
+
+// A source the user may not read says so; as root, which reads anything,
+// the run is made as nobody.
+TEST(FileFaults, ASourceTheUserMayNotReadSaysPermissionDenied)
+{
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
+    const std::string source = dir.Write("secret.bmp", Bmp24(8, 8, Pixel));
+    ASSERT_EQ(::chmod(source.c_str(), 0200), 0);
+    const std::string target = dir.File("secret.jpg");
+
+    std::vector<std::string> argv = {ConvertProgram, source, target};
+    if (::geteuid() == 0)
+        argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
+    std::vector<std::string> version = argv;
+    version.resize(version.size() - 2);
+    version.push_back("--version");
+    if (!RunProgramInChild(version, {0, 30}).Exited(0))
+        GTEST_SKIP() << "runs as root, and nobody cannot run " << ConvertProgram;
+    const ChildOutcome run = RunProgramInChild(argv, {0, 30});
+    EXPECT_TRUE(run.Exited(1)) << run.Describe();
+    EXPECT_EQ(run.output, CannotOpen(source, "Permission denied"));
+    EXPECT_FALSE(fs::exists(target));
 }
 
 namespace {
@@ -282,6 +316,7 @@ TEST(FileFaults, AFullDiskKeepsTheOldTargetAndLeavesNothingBehind)
         if (child.Exited(77))
             GTEST_SKIP() << "needs to mount a small file system in a mount namespace of its own (root)";
         ASSERT_TRUE(child.Exited(0)) << child.Describe();
-        EXPECT_EQ(child.output, "EWriteError: Stream write error|kept|1|ruvelt-convert: Stream write error.\n|kept");
+        EXPECT_EQ(child.output, "EWriteError: Stream write error|kept|1|ruvelt-convert: Stream write error. (No space "
+                                "left on device)\n|kept");
     }
 }

@@ -113,7 +113,7 @@ struct BitmapCase {
     const char* name;
     Bytes file;
     std::string outcome; // "converted" or the failure
-    std::string detail = {}; // what ruvelt-convert adds after the failure
+    std::string reason = {}; // what ruvelt-convert adds after the failure
 };
 
 // A pixel store that cannot be made is a picture the system refuses, while
@@ -123,23 +123,30 @@ const std::string kStoreRefused = "EInvalidGraphic: Bitmap image is not valid";
 std::vector<BitmapCase> HostileBitmaps()
 {
     const std::string tooBig = " (Maximum supported image dimension is 65500 pixels)";
+    const std::string libjpegMemory = " (the memory libjpeg asked for)";
     Bytes hugeHeader = Claim(4, 4, 24);
     Set32(hugeHeader, 14, 0xFFFFFFF0); // the info header's size
     Bytes hugeImageSize = Claim(60000, 60000, 8, 1, {0, 1});
     Set32(hugeImageSize, 34, 0xFFFFFFFF);
     return {
-        {"24 bits, 65500 x 65500 in 60 bytes: the store does not fit", Claim(65500, 65500, 24), kStoreRefused},
-        {"32-bit bit fields, 40000 x 40000", Claim(40000, 40000, 32, 3), kStoreRefused},
-        {"RLE8, 65500 x 65500, decoded into 24 bits", Claim(65500, 65500, 8, 1, {0, 1}), kStoreRefused},
-        {"RLE8 with an image size of 4 GiB: its store does not fit", hugeImageSize, kStoreRefused},
+        {"24 bits, 65500 x 65500 in 60 bytes: the store does not fit", Claim(65500, 65500, 24), kStoreRefused,
+         " (no memory for a pixel store of 12870750000 bytes)"},
+        {"32-bit bit fields, 40000 x 40000", Claim(40000, 40000, 32, 3), kStoreRefused,
+         " (no memory for a pixel store of 6400000000 bytes)"},
+        {"RLE8, 65500 x 65500, decoded into 24 bits", Claim(65500, 65500, 8, 1, {0, 1}), kStoreRefused,
+         " (no memory for a pixel store of 12870750000 bytes)"},
+        {"RLE8 with an image size of 4 GiB: its store does not fit", hugeImageSize, kStoreRefused,
+         " (no memory for a pixel store of 10800000000 bytes)"},
         {"1 bit, 65500 x 65500: the store fits, libjpeg's coefficients do not", Claim(65500, 65500, 1),
-         "EOutOfMemory: Out of memory"},
+         "EOutOfMemory: Out of memory", libjpegMemory},
         {"RLE4, 30000 x 30000: the store fits, the coefficients do not", Claim(30000, 30000, 4, 2, {0, 1}),
-         "EOutOfMemory: Out of memory"},
-        {"RLE8, 30000 x 30000, with pixels scattered 2 MiB apart", ScatteredRle8(), "EOutOfMemory: Out of memory"},
+         "EOutOfMemory: Out of memory", libjpegMemory},
+        {"RLE8, 30000 x 30000, with pixels scattered 2 MiB apart", ScatteredRle8(), "EOutOfMemory: Out of memory",
+         libjpegMemory},
         {"1 bit, 2147483647 pixels wide", Claim(2147483647, 1, 1), JpegError(JERR_IMAGE_TOO_BIG), tooBig},
         {"24 bits, 65501 rows", Claim(1, 65501, 24), JpegError(JERR_IMAGE_TOO_BIG), tooBig},
-        {"an info header of 4 GiB", hugeHeader, "EReadError: Stream read error"},
+        {"an info header of 4 GiB", hugeHeader, "EReadError: Stream read error",
+         " (info header of 4294967280 bytes, 46 of them there)"},
         {"RLE8, 4000 x 4000, every pixel given by runs", FilledRle8(4000, 4000), "converted"},
     };
 }
@@ -173,7 +180,7 @@ TEST(ResourceBounds, HostileBitmapsConvertOrFailWithTheirOwnMessageUnderFourGiB)
         } else {
             EXPECT_TRUE(program.Exited(1)) << program.Describe();
             const std::string message = c.outcome.substr(c.outcome.find(": ") + 2);
-            EXPECT_EQ(program.output, "ruvelt-convert: " + ErrorBoxText(message) + c.detail + "\n");
+            EXPECT_EQ(program.output, "ruvelt-convert: " + ErrorBoxText(message) + c.reason + "\n");
             EXPECT_FALSE(std::filesystem::exists(target));
             EXPECT_LT(engine.peakResidentKiB, kRefusalPeakKiB) << engine.Describe();
             EXPECT_LT(program.peakResidentKiB, kRefusalPeakKiB) << program.Describe();
@@ -197,7 +204,7 @@ TEST(ResourceBounds, APictureBeyondTheMachinesMemoryIsRefusedBeforeItIsTouched)
     const std::string target = dir.File("huge.jpg");
     const ChildOutcome program = RunProgramInChild({ConvertProgram, source, target}, {0, 120});
     EXPECT_TRUE(program.Exited(1)) << program.Describe();
-    EXPECT_EQ(program.output, "ruvelt-convert: Out of memory.\n");
+    EXPECT_EQ(program.output, "ruvelt-convert: Out of memory. (the memory libjpeg asked for)\n");
     EXPECT_LT(program.peakResidentKiB, kRefusalPeakKiB) << program.Describe();
     EXPECT_FALSE(std::filesystem::exists(target));
 }

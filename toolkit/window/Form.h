@@ -56,7 +56,7 @@ public:
     {
         T* component = findChild<T*>(QString::fromLatin1(name));
         if (!component)
-            throw Exception("The layout of " + objectName().toStdString() + " has no component " + name);
+            Raise(Failure::MissingComponent, {objectName().toStdString(), name});
         return component;
     }
 

@@ -64,7 +64,7 @@ public:
     {
         QFile file(fileName_);
         if (!file.open(QIODevice::ReadOnly))
-            throw EFOpenError(messages::CannotOpenFile(QFile::encodeName(fileName_).toStdString()));
+            Raise(Failure::CannotOpenFile, {QFile::encodeName(fileName_).toStdString()}, file.errorString().toStdString());
         QXmlStreamReader xml(&file);
         if (!xml.readNextStartElement() || xml.name() != QLatin1String("ui"))
             Fault("it is not a Qt Designer layout");
@@ -82,7 +82,7 @@ public:
 private:
     [[noreturn]] void Fault(const QString& what) const
     {
-        throw Exception(QStringLiteral("The layout %1 is not valid: %2").arg(fileName_, what).toStdString());
+        Raise(Failure::InvalidLayout, {fileName_.toStdString(), what.toStdString()});
     }
 
     QVariant Value(const Node& property) const

@@ -356,7 +356,7 @@ TEST(JpegEncoder, EncodesUpTo65500PixelsAcrossAndRefusesMore)
 
 TEST(JpegEncoder, LeavesAnEmptyPictureToLibjpegWhichRefusesIt)
 {
-    const std::string empty = messages::JpegError(JERR_EMPTY_IMAGE);
+    const std::string empty = FailureMessage(Failure::JpegError, {std::to_string(JERR_EMPTY_IMAGE)});
     EXPECT_EQ(EncodeFailure(0, 0), empty);
     EXPECT_EQ(EncodeFailure(0, 5), empty);
     EXPECT_EQ(EncodeFailure(5, 0), empty);
@@ -372,7 +372,7 @@ TEST(JpegEncoder, PassesOnAFailureOfTheRowSource)
         const std::uint8_t* Row(int y) override
         {
             if (y == 5)
-                ThrowOutOfMemory();
+                Raise(Failure::OutOfMemory);
             return row_;
         }
 
