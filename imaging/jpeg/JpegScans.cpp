@@ -101,7 +101,7 @@ void Append(std::vector<std::uint8_t>& to, const std::uint8_t* from, std::size_t
     try {
         to.insert(to.end(), from, from + count);
     } catch (const std::bad_alloc&) {
-        throw EStreamError(std::string(messages::MemoryStreamGrow));
+        Raise(Failure::MemoryStreamGrow, "the joined scans outgrew the memory to be had");
     }
 }
 
