@@ -1,17 +1,18 @@
 #include "cli/Batch.h"
 
 #include "cli/Failure.h"
+#include "cli/Messages.h"
+#include "cli/Progress.h"
 #include "cli/Report.h"
 #include "cli/Sources.h"
 #include "cli/System.h"
 #include "imaging/Convert.h"
+#include "imaging/Quality.h"
 #include "runtime/Exception.h"
 #include "runtime/FileWrite.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <ctime>
 #include <exception>
 #include <filesystem>
@@ -32,65 +33,6 @@ void Print(const std::string& text)
 {
     WriteText(Channel::Error, text);
 }
-
-// What has been done so far, and its account on standard error. Not
-// thread-safe: the batch holds its lock.
-class Progress {
-public:
-    // total: the number of sources, when known beforehand.
-    Progress(std::optional<std::size_t> total, bool terminal) : total_(total), terminal_(terminal) { Show(); }
-
-    void Add(Kind kind, std::uint64_t bytes, const std::string& failureLine)
-    {
-        ++counts_[static_cast<std::size_t>(kind)];
-        bytes_ += bytes;
-        if (kind == Kind::Failed) {
-            // The failure takes the progress line's place, which is drawn anew below it.
-            Print((terminal_ ? "\r" + std::string(ClearToLineEnd) : std::string()) + failureLine + "\n");
-        }
-        Show();
-    }
-
-    // A file counted as converted that did not become one after all.
-    void TakeBackConverted(std::uint64_t bytes)
-    {
-        --counts_[static_cast<std::size_t>(Kind::Converted)];
-        bytes_ -= bytes;
-    }
-
-    // Ends the progress line with the summary; true when no file failed.
-    bool Finish()
-    {
-        if (terminal_)
-            Print("\n" + std::to_string(Count(Kind::Converted)) + " converted, " + std::to_string(Count(Kind::Skipped)) +
-                  " skipped, " + std::to_string(Count(Kind::Failed)) + " failed\n");
-        return Count(Kind::Failed) == 0;
-    }
-
-private:
-    std::size_t Count(Kind kind) const { return counts_[static_cast<std::size_t>(kind)]; }
-
-    void Show()
-    {
-        if (!terminal_)
-            return;
-        std::string line = "\r";
-        line += std::to_string(Count(Kind::Converted) + Count(Kind::Skipped) + Count(Kind::Failed));
-        if (total_) {
-            line += '/';
-            line += std::to_string(*total_);
-        }
-        line += " files, ";
-        line += std::to_string(bytes_);
-        line += " bytes written";
-        Print(line);
-    }
-
-    const std::optional<std::size_t> total_;
-    const bool terminal_;
-    std::size_t counts_[3] = {};
-    std::uint64_t bytes_ = 0;
-};
 
 // The targets taken so far and the sources that took them. For a walk of a
 // single folder it only holds the targets of the folder being walked, since
@@ -133,14 +75,21 @@ std::optional<std::size_t> CountSources(const Options& options)
     return count;
 }
 
+bool Exists(const std::string& name)
+{
+    std::error_code ignored;
+    return std::filesystem::exists(PathFromName(name), ignored);
+}
+
 class Batch {
 public:
-    Batch(const Options& options, SourceList& sources, Report* report, bool terminal)
+    Batch(const Options& options, SourceList& sources, Report* report, Progress::Display display)
         : options_(options),
           sources_(sources),
           report_(report),
           register_(sources.TargetsMeetOnlyInOneFolder()),
-          progress_(terminal ? CountSources(options) : std::nullopt, terminal)
+          own_(options),
+          progress_(display.line ? CountSources(options) : std::nullopt, display)
     {
     }
 
@@ -149,6 +98,19 @@ public:
     {
         while (std::optional<BatchSource> source = NextSource())
             Convert(*source);
+    }
+
+    // --dry-run: each source that a run would convert, named with its
+    // target on standard output; each that it would refuse before reading
+    // it, as the run's failure line.
+    void Plan()
+    {
+        while (std::optional<BatchSource> source = NextSource()) {
+            if (!source->failure.empty())
+                progress_.Failed(SourceLine(source->name, FailureTextOf(source->failure, source->reason)));
+            else if (!Skips(*source))
+                WriteText(Channel::Output, PlannedLine(source->name, source->target) + "\n");
+        }
     }
 
     // True when no file failed and the report is whole.
@@ -170,17 +132,29 @@ private:
     // The next source of this shard, all sources being judged for their
     // targets on the way. Two sources of one target would see the one to
     // finish last win unseen: the first keeps it, and each later one fails.
+    // A target that is one of the run's sources would replace a source
+    // that is still to be read, or that was read as a bitmap.
     std::optional<BatchSource> NextSource()
     {
         const std::lock_guard lock(mutex_);
         while (std::optional<BatchSource> source = sources_.Next()) {
-            if (source->failure.empty())
-                if (std::optional<std::string> owner = register_.Take(*source))
-                    source->failure = source->target + " is already the target of " + *owner;
+            own_.Add(source->name);
+            if (source->failure.empty()) {
+                if (own_.Holds(source->target))
+                    source->failure = TargetIsASource(source->target);
+                else if (std::optional<std::string> owner = register_.Take(*source))
+                    source->failure = AlreadyTargetOf(source->target, *owner);
+            }
             if (InShard(options_.shard, ordinal_++))
                 return source;
         }
         return std::nullopt;
+    }
+
+    bool Skips(const BatchSource& source) const
+    {
+        return (options_.update && IsUpToDate(source.name, source.target)) ||
+               (options_.noClobber && Exists(source.target));
     }
 
     // What a converted source's report line says, kept until its target
@@ -189,6 +163,8 @@ private:
         BatchSource source;
         std::uint64_t bytesRead = 0;
         std::uint64_t bytesWritten = 0;
+        BitmapShortfall shortfall;
+        KeptMetadata metadata;
         double milliseconds = 0;
     };
 
@@ -200,11 +176,11 @@ private:
         SourceOutcome outcome{Kind::Failed, source.name, source.target, {}};
         if (!source.failure.empty()) {
             outcome.message = FailureTextOf(source.failure, source.reason);
-        } else if (options_.update && IsUpToDate(source.name, source.target)) {
+        } else if (Skips(source)) {
             outcome.kind = Kind::Skipped;
         } else {
             try {
-                Write(source, start);
+                Write(source, start, outcome);
                 return;
             } catch (...) {
                 outcome.message = CurrentFailureText();
@@ -216,53 +192,75 @@ private:
 
     // With --update the target takes the source's modification time, read
     // before the source is, so that a source changed meanwhile is converted
-    // again next time.
-    void Write(const BatchSource& source, std::chrono::steady_clock::time_point start)
+    // again next time. Returns without a target for an incomplete bitmap
+    // under --strict, whose outcome then says so.
+    void Write(const BatchSource& source, std::chrono::steady_clock::time_point start, SourceOutcome& refusal)
     {
         const std::optional<std::timespec> modificationTime =
             options_.update ? ModificationTime(source.name) : std::nullopt;
-        const std::vector<std::uint8_t> stream = EncodeBitmapFile(source.name, options_.qualityText);
+        const EncodedBitmap encoded =
+            EncodeBitmapFile(source.name, {options_.qualityByte, options_.strict, options_.keepMetadata});
+        if (encoded.refused) {
+            refusal.message = ErrorBoxText(RefusedIncomplete(encoded.shortfall));
+            refusal.shortfall = encoded.shortfall;
+            refusal.milliseconds = MillisecondsSince(start);
+            Add(refusal);
+            return;
+        }
+        const std::vector<std::uint8_t>& stream = encoded.stream;
         CreateFolderOf(source.target);
         std::error_code ignored;
         const std::uintmax_t size = std::filesystem::file_size(PathFromName(source.name), ignored);
-        const Written written{source, ignored ? 0 : size, stream.size(), MillisecondsSince(start)};
+        const Written written{source,           ignored ? 0 : size, stream.size(), encoded.shortfall,
+                              encoded.metadata, MillisecondsSince(start)};
         // Counted first: a full group commits while it takes the target,
         // and this target's outcome may be known before Write returns.
-        Count(Kind::Converted, stream.size());
+        Counted(written);
         try {
             targets_.Write(
                 source.target, stream,
                 [this, written](std::exception_ptr failure) { Committed(written, failure); }, modificationTime);
         } catch (...) {
             const std::lock_guard lock(mutex_);
-            progress_.TakeBackConverted(stream.size());
+            progress_.TakeBackConverted(written.bytesRead, written.bytesWritten, written.shortfall.Incomplete());
             throw;
         }
     }
 
-    void Count(Kind kind, std::uint64_t bytes)
+    void Counted(const Written& written)
     {
         const std::lock_guard lock(mutex_);
-        progress_.Add(kind, bytes, "");
+        if (written.shortfall.Incomplete())
+            progress_.Say(SourceWarning(written.source.name, RowsMissing(written.shortfall)));
+        if (const std::string lost = MetadataNotKept(written.metadata); !lost.empty())
+            progress_.Say(SourceWarning(written.source.name, lost));
+        progress_.Converted(written.bytesRead, written.bytesWritten, written.shortfall.Incomplete());
     }
 
-    void Committed(Written written, std::exception_ptr failure)
+    void Committed(const Written& written, std::exception_ptr failure)
     {
         SourceOutcome outcome{Kind::Converted, written.source.name, written.source.target, {}};
+        outcome.shortfall = written.shortfall;
         if (failure) {
             outcome.kind = Kind::Failed;
             outcome.message = FailureText(failure);
         } else {
             outcome.bytesRead = written.bytesRead;
             outcome.bytesWritten = written.bytesWritten;
+            outcome.metadata = written.metadata;
         }
+        outcome.metadataKept = options_.keepMetadata;
         outcome.milliseconds = written.milliseconds;
+        outcome.quality = EncoderQuality(options_.qualityByte);
         const std::lock_guard lock(mutex_);
         if (report_)
             report_->Add(outcome);
         if (failure) {
-            progress_.TakeBackConverted(written.bytesWritten);
-            progress_.Add(Kind::Failed, 0, FailureLine(outcome));
+            progress_.TakeBackConverted(written.bytesRead, written.bytesWritten, written.shortfall.Incomplete());
+            progress_.Failed(SourceLine(outcome.source, outcome.message));
+        } else if (options_.verbose) {
+            progress_.Say(VerboseLine(outcome.source, outcome.target, outcome.bytesRead, outcome.bytesWritten,
+                                      outcome.milliseconds));
         }
     }
 
@@ -290,17 +288,17 @@ private:
             std::filesystem::create_directories(folder, ignored);
     }
 
-    void Add(const SourceOutcome& outcome)
+    void Add(SourceOutcome& outcome)
     {
+        outcome.quality = EncoderQuality(options_.qualityByte);
+        outcome.metadataKept = options_.keepMetadata;
         const std::lock_guard lock(mutex_);
         if (report_)
             report_->Add(outcome);
-        progress_.Add(outcome.kind, outcome.bytesWritten, outcome.kind == Kind::Failed ? FailureLine(outcome) : "");
-    }
-
-    static std::string FailureLine(const SourceOutcome& outcome)
-    {
-        return std::string(ProgramName) + ": " + outcome.source + ": " + outcome.message;
+        if (outcome.kind == Kind::Failed)
+            progress_.Failed(SourceLine(outcome.source, outcome.message));
+        else
+            progress_.Skipped();
     }
 
     const Options& options_;
@@ -308,6 +306,7 @@ private:
     Report* const report_;
     std::mutex mutex_;
     TargetRegister register_;
+    OwnSources own_;
     std::uint64_t ordinal_ = 0;
     Progress progress_;
     // After progress_ and report_, which its commits reach, so that it goes
@@ -318,6 +317,16 @@ private:
 unsigned WorkerCount(const Options& options)
 {
     return options.jobs ? options.jobs : ProcessorsAvailable();
+}
+
+// The progress line only on a terminal, and neither it nor the summary
+// with --quiet; --verbose shows the summary wherever standard error goes.
+Progress::Display DisplayFor(const Options& options)
+{
+    const bool terminal = StandardErrorIsTerminal();
+    if (options.quiet || options.dryRun)
+        return {};
+    return {terminal, terminal || options.verbose};
 }
 
 } // namespace
@@ -334,7 +343,11 @@ int RunBatch(const Options& options)
         Print(std::string(ProgramName) + ": " + CurrentFailureText() + "\n");
         return 1;
     }
-    Batch batch(options, *sources, report ? &*report : nullptr, StandardErrorIsTerminal());
+    Batch batch(options, *sources, report ? &*report : nullptr, DisplayFor(options));
+    if (options.dryRun) {
+        batch.Plan();
+        return batch.Finish() ? 0 : 1;
+    }
     std::vector<std::jthread> helpers;
     // This thread is one of the workers; when the system gives fewer
     // threads than asked for, fewer work.

@@ -2,11 +2,16 @@
 
 #include "Version.h"
 #include "cli/System.h"
+#include "imaging/Quality.h"
+#include "runtime/Exception.h"
+#include "runtime/IntegerReading.h"
 
 #include <charconv>
 #include <iterator>
 #include <optional>
 #include <string_view>
+
+#include <getopt.h>
 
 namespace ruvelt::cli {
 
@@ -14,6 +19,43 @@ namespace {
 
 constexpr unsigned MaxJobs = 1024;
 constexpr unsigned MaxShards = 1000000;
+
+// The values getopt_long gives the options that have no short form.
+enum LongOnly : int {
+    FilesFromOption = 256,
+    ShardOption,
+    ReportOption,
+    QuietOption,
+    NoClobberOption,
+    StrictOption,
+    KeepMetadataOption,
+    VersionOption,
+};
+
+// One table of the options: getopt_long's, and the names usage errors give.
+constexpr option LongOptions[] = {
+    {"quality", required_argument, nullptr, 'q'},
+    {"output-dir", required_argument, nullptr, 'o'},
+    {"jobs", required_argument, nullptr, 'j'},
+    {"recursive", no_argument, nullptr, 'r'},
+    {"files-from", required_argument, nullptr, FilesFromOption},
+    {"null", no_argument, nullptr, '0'},
+    {"update", no_argument, nullptr, 'u'},
+    {"shard", required_argument, nullptr, ShardOption},
+    {"report", required_argument, nullptr, ReportOption},
+    {"dry-run", no_argument, nullptr, 'n'},
+    {"quiet", no_argument, nullptr, QuietOption},
+    {"verbose", no_argument, nullptr, 'v'},
+    {"no-clobber", no_argument, nullptr, NoClobberOption},
+    {"strict", no_argument, nullptr, StrictOption},
+    {"keep-metadata", no_argument, nullptr, KeepMetadataOption},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, VersionOption},
+    {nullptr, 0, nullptr, 0},
+};
+
+// ":" first: a missing value is told apart from an unknown option.
+constexpr char ShortOptions[] = ":q:o:j:r0unvh";
 
 // A whole number that is all of text, or nothing.
 std::optional<unsigned> WholeNumber(std::string_view text)
@@ -48,35 +90,110 @@ Shard ParseShard(const std::string& text)
     return {*index, *count};
 }
 
-// Reads options one after the other; the value of an option is the next
-// argument whatever it looks like ("-q -1"), or follows "=" in the long form.
-class ArgumentReader {
-public:
-    explicit ArgumentReader(const std::vector<std::string>& arguments) : arguments_(arguments) {}
+std::string NeedsName(const std::string& value, const char* option)
+{
+    if (value.empty())
+        throw UsageError(std::string(option) + " needs a file name");
+    return value;
+}
 
-    bool AtEnd() const { return next_ >= arguments_.size(); }
-    const std::string& Take() { return arguments_[next_++]; }
+// The quality text is read once, before any file, by the rule every
+// conversion applies.
+std::uint8_t ReadQuality(const std::string& text)
+{
+    try {
+        return QualityByte(text);
+    } catch (const EConvertError& e) {
+        throw UsageError("--quality: " + e.Message());
+    }
+}
 
-    // The value of an option, when argument names it: "-x VALUE",
-    // "--long VALUE" or "--long=VALUE".
-    std::optional<std::string> Value(const std::string& argument, std::string_view shortName,
-                                     std::string_view longName)
-    {
-        if (argument == shortName || argument == longName) {
-            if (AtEnd())
-                throw UsageError(argument + " needs a value");
-            return Take();
+const option* OptionOfValue(int value)
+{
+    for (const option* o = LongOptions; o->name; ++o)
+        if (o->val == value)
+            return o;
+    return nullptr;
+}
+
+// How a user wrote an option getopt_long refused: "--name" (without any
+// "=VALUE") when the argument is a long one, else "-c".
+std::string WrittenName(const char* argument, int value)
+{
+    const std::string_view text(argument ? argument : "");
+    if (text.starts_with("--")) {
+        const option* named = OptionOfValue(value);
+        return named ? "--" + std::string(named->name) : std::string(text.substr(0, text.find('=')));
+    }
+    return std::string("-") + static_cast<char>(value);
+}
+
+// An argument "--text" or "--text=VALUE" that names no option, or more
+// than one by its prefix.
+std::string UnknownLongOption(std::string_view argument)
+{
+    const std::string_view written = argument.substr(0, argument.find('='));
+    const std::string_view prefix = written.substr(2);
+    std::string candidates;
+    int matches = 0;
+    for (const option* o = LongOptions; o->name; ++o)
+        if (std::string_view(o->name).starts_with(prefix)) {
+            candidates += (matches++ ? ", --" : "--") + std::string(o->name);
         }
-        const std::string_view text(argument);
-        if (text.starts_with(longName) && text.size() > longName.size() && text[longName.size()] == '=')
-            return std::string(text.substr(longName.size() + 1));
-        return std::nullopt;
+    if (matches > 1)
+        return "option '" + std::string(written) + "' is ambiguous (" + candidates + ")";
+    return "unknown option '" + std::string(written) + "'";
+}
+
+// What getopt_long's '?' or ':' stands for: an unknown option, a missing
+// value, or a value given to an option that takes none. The implementations
+// (glibc, mingw-w64's) agree on optopt: 0 for a long option they could not
+// name, the option's value otherwise.
+std::string RefusalText(int result, int unknown, const char* argument)
+{
+    const option* named = unknown ? OptionOfValue(unknown) : nullptr;
+    if (!named) {
+        if (unknown == 0 && argument)
+            return UnknownLongOption(argument);
+        return std::string("unknown option '-") + static_cast<char>(unknown) + "'";
+    }
+    if (result == '?' || named->has_arg == no_argument)
+        return "option '--" + std::string(named->name) + "' takes no value";
+    return "option '" + WrittenName(argument, unknown) + "' needs a value";
+}
+
+// getopt_long takes the arguments as C strings, behind the program's name,
+// and may reorder them: operands end up after the options.
+class ArgumentVector {
+public:
+    explicit ArgumentVector(const std::vector<std::string>& arguments) : texts_(arguments)
+    {
+        texts_.insert(texts_.begin(), ProgramName);
+        for (std::string& text : texts_)
+            pointers_.push_back(text.data());
+        pointers_.push_back(nullptr);
     }
 
+    int Count() const { return static_cast<int>(texts_.size()); }
+    char** Pointers() { return pointers_.data(); }
+
 private:
-    const std::vector<std::string>& arguments_;
-    std::size_t next_ = 0;
+    std::vector<std::string> texts_;
+    std::vector<char*> pointers_;
 };
+
+void CheckBatch(const Options& options, const std::vector<std::string>& operands)
+{
+    if (operands.empty() && options.filesFrom.empty())
+        throw UsageError("no SOURCE given");
+    if (options.outputDir.empty())
+        throw UsageError("--output-dir needs a folder");
+    if (options.nullSeparated && options.filesFrom.empty())
+        throw UsageError("--null needs --files-from");
+    for (const std::string& operand : operands)
+        if (operand == StandardStream)
+            throw UsageError("- (standard input) is a SOURCE only with a TARGET, not with --output-dir");
+}
 
 } // namespace
 
@@ -90,66 +207,86 @@ Options ParseCommandLine(const std::vector<std::string>& arguments)
         if (batchOnly.empty())
             batchOnly = longName;
     };
-    std::vector<std::string> operands;
-    ArgumentReader reader(arguments);
-    bool optionsEnded = false;
-    while (!reader.AtEnd()) {
-        const std::string& argument = reader.Take();
-        if (optionsEnded || argument == StandardStream || !argument.starts_with('-')) {
-            operands.push_back(argument);
-        } else if (argument == "--") {
-            optionsEnded = true;
-        } else if (argument == "-h" || argument == "--help") {
-            options.mode = Options::Mode::Help;
-            return options;
-        } else if (argument == "--version") {
-            options.mode = Options::Mode::Version;
-            return options;
-        } else if (auto quality = reader.Value(argument, "-q", "--quality")) {
-            options.qualityText = *quality;
-        } else if (auto jobs = reader.Value(argument, "-j", "--jobs")) {
-            options.jobs = ParseJobs(*jobs);
-            batchOption("--jobs");
-        } else if (auto dir = reader.Value(argument, "-o", "--output-dir")) {
-            options.outputDir = *dir;
+    ArgumentVector argv(arguments);
+    // 0 starts getopt_long afresh, in glibc and in mingw-w64 alike.
+    optind = 0;
+    opterr = 0;
+    for (;;) {
+        const int result = getopt_long(argv.Count(), argv.Pointers(), ShortOptions, LongOptions, nullptr);
+        if (result == -1)
+            break;
+        const std::string value = optarg ? optarg : "";
+        switch (result) {
+        case 'q':
+            options.qualityText = value;
+            break;
+        case 'o':
+            options.outputDir = value;
             batch = true;
-        } else if (argument == "-r" || argument == "--recursive") {
+            break;
+        case 'j':
+            options.jobs = ParseJobs(value);
+            batchOption("--jobs");
+            break;
+        case 'r':
             options.recursive = true;
             batchOption("--recursive");
-        } else if (auto list = reader.Value(argument, "", "--files-from")) {
-            if (list->empty())
-                throw UsageError("--files-from needs a file name");
-            options.filesFrom = *list;
+            break;
+        case FilesFromOption:
+            options.filesFrom = NeedsName(value, "--files-from");
             batchOption("--files-from");
-        } else if (argument == "-0" || argument == "--null") {
+            break;
+        case '0':
             options.nullSeparated = true;
             batchOption("--null");
-        } else if (argument == "-u" || argument == "--update") {
+            break;
+        case 'u':
             options.update = true;
             batchOption("--update");
-        } else if (auto shard = reader.Value(argument, "", "--shard")) {
-            options.shard = ParseShard(*shard);
+            break;
+        case ShardOption:
+            options.shard = ParseShard(value);
             batchOption("--shard");
-        } else if (auto report = reader.Value(argument, "", "--report")) {
-            if (report->empty())
-                throw UsageError("--report needs a file name");
-            options.reportFile = *report;
+            break;
+        case ReportOption:
+            options.reportFile = NeedsName(value, "--report");
             batchOption("--report");
-        } else {
-            throw UsageError("unknown option " + argument);
+            break;
+        case 'n':
+            options.dryRun = true;
+            break;
+        case QuietOption:
+            options.quiet = true;
+            break;
+        case 'v':
+            options.verbose = true;
+            break;
+        case NoClobberOption:
+            options.noClobber = true;
+            break;
+        case StrictOption:
+            options.strict = true;
+            break;
+        case KeepMetadataOption:
+            options.keepMetadata = true;
+            break;
+        case 'h':
+            options.mode = Options::Mode::Help;
+            return options;
+        case VersionOption:
+            options.mode = Options::Mode::Version;
+            return options;
+        default: // '?' or ':'
+            throw UsageError(RefusalText(result, optopt, optind > 0 ? argv.Pointers()[optind - 1] : nullptr));
         }
     }
+    std::vector<std::string> operands(argv.Pointers() + optind, argv.Pointers() + argv.Count());
 
+    options.qualityByte = ReadQuality(options.qualityText);
+    if (options.dryRun && !options.reportFile.empty())
+        throw UsageError("--dry-run writes nothing, so it takes no --report");
     if (batch) {
-        if (operands.empty() && options.filesFrom.empty())
-            throw UsageError("no SOURCE given");
-        if (options.outputDir.empty())
-            throw UsageError("--output-dir needs a folder");
-        if (options.nullSeparated && options.filesFrom.empty())
-            throw UsageError("--null needs --files-from");
-        for (const std::string& operand : operands)
-            if (operand == StandardStream)
-                throw UsageError("- (standard input) is a SOURCE only with a TARGET, not with --output-dir");
+        CheckBatch(options, operands);
         options.mode = Options::Mode::Batch;
         options.sources = std::move(operands);
         return options;
@@ -177,12 +314,26 @@ void ExpandSourcePatterns(Options& options)
     options.sources = std::move(names);
 }
 
+std::string QualityWarning(const Options& options)
+{
+    const int quality = EncoderQuality(options.qualityByte);
+    if (StrToInt(options.qualityText) == quality)
+        return {};
+    const std::size_t start = options.qualityText.find_first_not_of(' ');
+    return "quality " + options.qualityText.substr(start) + " is read as " + std::to_string(quality);
+}
+
 std::string UsageText()
 {
     const std::string name = ProgramName;
-    return "Usage: " + name + " [--quality TEXT] SOURCE TARGET\n"
-           "       " + name + " [--quality TEXT] [--jobs N] --output-dir DIR SOURCE...\n"
-           "       " + name + " [OPTION]... --output-dir DIR [--files-from FILE] [SOURCE]...\n";
+    return "Usage: " + name + " [OPTION]... SOURCE TARGET\n"
+           "       " + name + " [OPTION]... --output-dir DIR SOURCE...\n"
+           "       " + name + " [OPTION]... --output-dir DIR --files-from FILE [SOURCE]...\n";
+}
+
+std::string HelpHint()
+{
+    return std::string("Try '") + ProgramName + " --help' for more information.\n";
 }
 
 std::string HelpText()
@@ -193,10 +344,25 @@ std::string HelpText()
            "\n"
            "  -q, --quality TEXT    the quality, read as the window's quality box reads\n"
            "                        it: a whole number whose low 8 bits count, 0 as 1\n"
-           "                        and anything above 100 as 100 (default 100)\n"
+           "                        and anything above 100 as 100 (default 100); a\n"
+           "                        number outside 1 to 100 is warned about\n"
+           "  -n, --dry-run         name each SOURCE -> TARGET that would be converted,\n"
+           "                        on standard output, and write nothing\n"
+           "      --no-clobber      leave an existing target alone: its SOURCE is\n"
+           "                        counted as skipped\n"
+           "      --strict          a bitmap whose file ends before its last row is a\n"
+           "                        failure, and no target is written for it\n"
+           "      --keep-metadata   carry the bitmap's resolution into the JPEG's\n"
+           "                        density and an embedded colour profile into an\n"
+           "                        ICC profile; off, the bytes are the window's\n"
+           "      --quiet           no progress line and no summary; failures and\n"
+           "                        warnings are still shown\n"
+           "  -v, --verbose         a line for each file converted, with its sizes and\n"
+           "                        time, and the summary wherever standard error goes\n"
            "  -o, --output-dir DIR  write each SOURCE as DIR/NAME.jpg, NAME being the\n"
            "                        SOURCE's name without its extension; of sources\n"
-           "                        with the same target only the first is converted\n"
+           "                        with the same target only the first is converted,\n"
+           "                        and a target that is one of the SOURCEs is refused\n"
            "  -j, --jobs N          with --output-dir: files converted at the same time\n"
            "                        (default: the processors it may run on)\n"
            "  -r, --recursive       with --output-dir: convert every bitmap (.bmp, .dib)\n"
@@ -218,8 +384,17 @@ std::string HelpText()
            "  -h, --help            show this help and exit\n"
            "      --version         show the version and exit\n"
            "\n"
+           "Short options may be bundled (-ru) and take their values attached (-q85,\n"
+           "-j4, -oDIR); long ones take --name=VALUE and any prefix that names one\n"
+           "option alone (--qual 85); -- ends the options.\n"
+           "\n"
+           "A bitmap whose file ends early is converted as the window converts it,\n"
+           "the rows it lacks black, with a warning: SOURCE: warning: N of M rows\n"
+           "missing.\n"
+           "\n"
            "Exit status: 0 when every file was converted or skipped, 1 when one\n"
-           "failed, 2 for a command line that cannot be used.\n";
+           "failed or a folder could not be read, 2 for a command line that cannot\n"
+           "be used.\n";
 }
 
 std::string VersionText()

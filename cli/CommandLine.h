@@ -1,5 +1,16 @@
 #pragma once
 
+// The command line of ruvelt-convert, read as getopt_long reads it: short
+// options bundled (-ru) and with their values attached (-q85, -oDIR), long
+// ones as --name VALUE or --name=VALUE and by any prefix that names one
+// option alone (--qual), options and operands in any order, and "--" ending
+// the options. A command line it cannot use is a UsageError whose text names
+// the option, for instance "option '--qu' is ambiguous (--quality, --quiet)",
+// "unknown option '-x'", "option '--jobs' needs a value", "option
+// '--recursive' takes no value", "--quality: 'abc' is not a valid integer
+// value".
+
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,10 +33,19 @@ struct Options {
 
     Mode mode = Mode::Convert;
     std::string qualityText = "100";
-    unsigned jobs = 0; // 0: one per core
+    // The quality text read once by the window's rule, before any file.
+    std::uint8_t qualityByte = 100;
+    unsigned jobs = 0; // 0: one per processor
     std::string outputDir;
     std::vector<std::string> sources; // one for Convert
     std::string target;               // Convert only
+    // Both forms:
+    bool dryRun = false;       // name what would be converted, write nothing
+    bool quiet = false;        // no progress line, no summary
+    bool verbose = false;      // a line per file converted
+    bool noClobber = false;    // an existing target is left alone
+    bool strict = false;       // an incomplete bitmap is a failure
+    bool keepMetadata = false; // the source's density and colour profile
     // Batch only:
     bool recursive = false;
     std::string filesFrom; // empty: none; "-": standard input
@@ -50,8 +70,14 @@ Options ParseCommandLine(const std::vector<std::string>& arguments);
 // the SOURCE of a conversion with a TARGET stands for more than one file.
 void ExpandSourcePatterns(Options& options);
 
+// What a quality outside 1 to 100 becomes, for a person who may not expect
+// it: "quality 300 is read as 44"; empty for a quality that is what it says.
+std::string QualityWarning(const Options& options);
+
 // The forms of the command, one per line.
 std::string UsageText();
+// The line after a usage error that points to the help.
+std::string HelpHint();
 // UsageText with what each option does.
 std::string HelpText();
 std::string VersionText();

@@ -4,38 +4,85 @@
 #include "cli/CommandLine.h"
 #include "cli/Failure.h"
 #include "cli/Main.h"
+#include "cli/Messages.h"
 #include "cli/System.h"
 #include "imaging/Convert.h"
+#include "runtime/Exception.h"
 #include "runtime/FileWrite.h"
 #include "runtime/Stream.h"
 
+#include <chrono>
+#include <filesystem>
+#include <system_error>
 
 using namespace ruvelt::cli;
 
 namespace {
 
-// "-" as the source reads the bitmap from standard input, "-" as the target
-// writes the JPEG stream to standard output; the bytes are those of files.
-std::vector<std::uint8_t> Encode(const std::string& source, const std::string& qualityText)
+void Say(const std::string& line)
 {
-    if (source != StandardStream)
-        return ruvelt::EncodeBitmapFile(source, qualityText);
-    const std::vector<std::uint8_t> bytes = ReadStandardInput();
-    ruvelt::TMemoryStream stream(bytes);
-    return ruvelt::EncodeBitmapStream(stream, qualityText);
+    WriteText(Channel::Error, line + "\n");
 }
 
+// "-" as the source reads the bitmap from standard input, "-" as the target
+// writes the JPEG stream to standard output; the bytes are those of files.
+ruvelt::EncodedBitmap Encode(const std::string& source, const ruvelt::EncodeSettings& settings,
+                             std::uint64_t& bytesRead)
+{
+    if (source != StandardStream) {
+        std::error_code ignored;
+        const std::uintmax_t size = std::filesystem::file_size(PathFromName(source), ignored);
+        bytesRead = ignored ? 0 : size;
+        return ruvelt::EncodeBitmapFile(source, settings);
+    }
+    const std::vector<std::uint8_t> bytes = ReadStandardInput();
+    bytesRead = bytes.size();
+    ruvelt::TMemoryStream stream(bytes);
+    return ruvelt::EncodeBitmapStream(stream, settings);
+}
+
+bool TargetExists(const std::string& target)
+{
+    std::error_code ignored;
+    return target != StandardStream && std::filesystem::exists(PathFromName(target), ignored);
+}
+
+// The window's rule for the two names: the source is read whole before the
+// target is touched, so the one file may be both.
 int ConvertOne(const Options& options)
 {
+    const std::string& source = options.sources.front();
+    if (options.noClobber && TargetExists(options.target))
+        return 0;
+    if (options.dryRun) {
+        WriteText(Channel::Output, PlannedLine(source, options.target) + "\n");
+        return 0;
+    }
+    const auto start = std::chrono::steady_clock::now();
     try {
-        const std::vector<std::uint8_t> stream = Encode(options.sources.front(), options.qualityText);
+        std::uint64_t bytesRead = 0;
+        // One picture alone has every processor the program may use.
+        const ruvelt::EncodeSettings settings{options.qualityByte, options.strict, options.keepMetadata,
+                                              ProcessorsAvailable()};
+        const ruvelt::EncodedBitmap encoded = Encode(source, settings, bytesRead);
+        if (encoded.refused) {
+            Say(SourceLine(source, ruvelt::ErrorBoxText(RefusedIncomplete(encoded.shortfall))));
+            return 1;
+        }
+        if (encoded.shortfall.Incomplete())
+            Say(SourceWarning(source, RowsMissing(encoded.shortfall)));
+        if (const std::string lost = MetadataNotKept(encoded.metadata); !lost.empty())
+            Say(SourceWarning(source, lost));
         if (options.target == StandardStream)
-            WriteStandardOutput(stream);
+            WriteStandardOutput(encoded.stream);
         else
-            ruvelt::WriteWholeFile(options.target, stream);
+            ruvelt::WriteWholeFile(options.target, encoded.stream);
+        if (options.verbose)
+            Say(VerboseLine(source, options.target, bytesRead, encoded.stream.size(),
+                            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count()));
         return 0;
     } catch (...) {
-        WriteText(Channel::Error, std::string(ProgramName) + ": " + CurrentFailureText() + "\n");
+        Say(std::string(ProgramName) + ": " + CurrentFailureText());
         return 1;
     }
 }
@@ -49,7 +96,7 @@ int ruvelt::cli::Run(const std::vector<std::string>& arguments)
         options = ParseCommandLine(arguments);
         ExpandSourcePatterns(options);
     } catch (const UsageError& e) {
-        WriteText(Channel::Error, std::string(ProgramName) + ": " + e.what() + "\n" + UsageText());
+        WriteText(Channel::Error, std::string(ProgramName) + ": " + e.what() + "\n" + HelpHint());
         return 2;
     }
     switch (options.mode) {
@@ -60,9 +107,10 @@ int ruvelt::cli::Run(const std::vector<std::string>& arguments)
         WriteText(Channel::Output, VersionText());
         return 0;
     case Options::Mode::Convert:
-        return ConvertOne(options);
     case Options::Mode::Batch:
-        return RunBatch(options);
+        break;
     }
-    return 2;
+    if (const std::string warning = QualityWarning(options); !warning.empty())
+        Say(RunWarning(warning));
+    return options.mode == Options::Mode::Convert ? ConvertOne(options) : RunBatch(options);
 }

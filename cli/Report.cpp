@@ -52,6 +52,29 @@ void AppendEscape(std::string& out, unsigned code)
     out += escape;
 }
 
+std::string DensityJson(const std::optional<KeptMetadata>& metadata)
+{
+    if (!metadata || metadata->unit == KeptMetadata::Unit::None)
+        return "null";
+    return "{\"x\":" + std::to_string(metadata->x) + ",\"y\":" + std::to_string(metadata->y) + ",\"unit\":\"" +
+           (metadata->unit == KeptMetadata::Unit::PerInch ? "dpi" : "dpcm") + "\"}";
+}
+
+std::string ProfileJson(const std::optional<KeptMetadata>& metadata)
+{
+    switch (metadata ? metadata->profile : KeptMetadata::Profile::None) {
+    case KeptMetadata::Profile::Embedded:
+        return "\"embedded\"";
+    case KeptMetadata::Profile::Linked:
+        return "\"linked, not opened\"";
+    case KeptMetadata::Profile::Outside:
+        return "\"past the end of the file, left out\"";
+    case KeptMetadata::Profile::None:
+        break;
+    }
+    return "null";
+}
+
 const char* OutcomeName(SourceOutcome::Kind kind)
 {
     switch (kind) {
@@ -115,10 +138,16 @@ void Report::Add(const SourceOutcome& outcome)
     line += ",\"outcome\":\"";
     line += OutcomeName(outcome.kind);
     line += "\",\"message\":" + (outcome.message.empty() ? std::string("null") : JsonString(outcome.message));
-    char numbers[128];
-    std::snprintf(numbers, sizeof numbers, ",\"bytes_read\":%" PRIu64 ",\"bytes_written\":%" PRIu64 ",\"milliseconds\":%.3f}\n",
-                  outcome.bytesRead, outcome.bytesWritten, outcome.milliseconds);
+    char numbers[256];
+    std::snprintf(numbers, sizeof numbers,
+                  ",\"bytes_read\":%" PRIu64 ",\"bytes_written\":%" PRIu64
+                  ",\"milliseconds\":%.3f,\"quality\":%d,\"incomplete\":%s,\"missing_rows\":%d",
+                  outcome.bytesRead, outcome.bytesWritten, outcome.milliseconds, outcome.quality,
+                  outcome.shortfall.Incomplete() ? "true" : "false", outcome.shortfall.missingRows);
     line += numbers;
+    if (outcome.metadataKept)
+        line += ",\"density\":" + DensityJson(outcome.metadata) + ",\"icc_profile\":" + ProfileJson(outcome.metadata);
+    line += "}\n";
     // Standard output may be a console, which takes text as characters.
     const bool written = owned_ ? std::fwrite(line.data(), 1, line.size(), file_) == line.size() && std::fflush(file_) == 0
                                 : WriteText(Channel::Output, line);

@@ -14,11 +14,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
+std::string LowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return text;
+}
+
+std::string Extension(const std::string& name)
+{
+    return LowerCase(NameFromPath(PathFromName(name).extension()));
+}
+
 bool IsBitmapName(const std::string& name)
 {
-    std::string extension = NameFromPath(PathFromName(name).extension());
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    const std::string extension = Extension(name);
     return extension == ".bmp" || extension == ".dib";
 }
 
@@ -79,11 +89,6 @@ std::optional<BatchSource> SourceList::Next()
     for (;;) {
         if (!walk_.empty()) {
             Folder& folder = walk_.back();
-            if (folder.nextFault < folder.faults.size()) {
-                Fault& fault = folder.faults[folder.nextFault++];
-                std::string failure = FailureMessage(Failure::CannotOpenFile, {fault.name});
-                return BatchSource{std::move(fault.name), {}, std::move(failure), false, std::move(fault.reason)};
-            }
             if (folder.nextBitmap < folder.bitmaps.size())
                 return Walked(folder);
             if (folder.nextFolder < folder.folders.size()) {
@@ -97,7 +102,7 @@ std::optional<BatchSource> SourceList::Next()
             walk_.pop_back();
             continue;
         }
-        std::optional<std::string> argument = NextArgument();
+        std::optional<std::string> argument = NextNamed();
         if (!argument)
             return std::nullopt;
         std::error_code ignored;
@@ -111,7 +116,7 @@ std::optional<BatchSource> SourceList::Next()
     }
 }
 
-std::optional<std::string> SourceList::NextArgument()
+std::optional<std::string> SourceList::NextNamed()
 {
     if (nextOperand_ < options_.sources.size())
         return options_.sources[nextOperand_++];
@@ -128,36 +133,95 @@ std::optional<std::string> SourceList::NextArgument()
     return std::nullopt;
 }
 
+// A folder that fails part way is still walked for what it listed, after
+// its own failure.
 std::optional<BatchSource> SourceList::Enter(const fs::path& path, const fs::path& relative)
 {
-    Folder folder{path, relative, {}, {}, {}};
+    Folder folder{path, relative, {}, {}};
     system::FolderListing listing = system::ListFolder(NameFromPath(path));
-    if (listing.failure) {
-        const std::string name = NameFromPath(path);
-        return BatchSource{name, {}, FailureMessage(Failure::CannotOpenFile, {name}), false, std::move(*listing.failure)};
-    }
     for (system::FolderEntry& entry : listing.entries) {
         if (entry.kind == system::EntryKind::Folder)
             folder.folders.push_back(std::move(entry.name));
         else if (IsBitmap(entry))
-            folder.bitmaps.push_back(std::move(entry.name));
+            folder.bitmaps.push_back({std::move(entry.name), {}});
     }
+    // An entry the listing could not take fails in its place among the
+    // bitmaps, whatever its name: the listing could not tell what it is.
     for (system::FolderFault& fault : listing.faults)
-        folder.faults.push_back(Fault{NameFromPath(path / PathFromName(fault.name)), std::move(fault.reason)});
-    std::sort(folder.faults.begin(), folder.faults.end(),
-              [](const Fault& a, const Fault& b) { return a.name < b.name; });
+        folder.bitmaps.push_back({std::move(fault.name), std::move(fault.reason)});
+    std::optional<BatchSource> failed;
+    if (listing.failure) {
+        const std::string name = NameFromPath(path);
+        failed = BatchSource{name, {}, FailureMessage(Failure::CannotOpenFile, {name}), false,
+                             std::move(*listing.failure)};
+        if (listing.entries.empty() && listing.faults.empty())
+            return failed;
+    }
     std::sort(folder.bitmaps.begin(), folder.bitmaps.end());
     std::sort(folder.folders.begin(), folder.folders.end());
     walk_.push_back(std::move(folder));
-    return std::nullopt;
+    return failed;
 }
 
 BatchSource SourceList::Walked(Folder& folder)
 {
     const bool first = folder.nextBitmap == 0;
-    const std::string& name = folder.bitmaps[folder.nextBitmap++];
-    return BatchSource{NameFromPath(folder.path / PathFromName(name)),
-                       JpegName(PathFromName(options_.outputDir) / folder.relative, name), {}, first};
+    const Entry& entry = folder.bitmaps[folder.nextBitmap++];
+    std::string name = NameFromPath(folder.path / PathFromName(entry.name));
+    if (!entry.fault.empty()) {
+        std::string failure = FailureMessage(Failure::CannotOpenFile, {name});
+        return BatchSource{std::move(name), {}, std::move(failure), first, entry.fault};
+    }
+    return BatchSource{std::move(name), JpegName(PathFromName(options_.outputDir) / folder.relative, entry.name), {},
+                       first};
+}
+
+namespace {
+
+// The name the system resolves a file to, so that two spellings of one
+// file compare equal; the name itself when that cannot be had.
+std::string Resolved(const std::string& name)
+{
+    std::error_code error;
+    const fs::path resolved = fs::weakly_canonical(PathFromName(name), error);
+    return error ? name : NameFromPath(resolved);
+}
+
+std::string LowerFileName(const std::string& name)
+{
+    return LowerCase(NameFromPath(PathFromName(name).filename()));
+}
+
+} // namespace
+
+OwnSources::OwnSources(const Options& options)
+{
+    for (const std::string& source : options.sources)
+        Add(source);
+    if (options.filesFrom.empty() || !SourceList::CanReadTwice(options))
+        return;
+    Options namesOnly = options;
+    namesOnly.sources.clear();
+    SourceList list(namesOnly);
+    while (std::optional<std::string> name = list.NextNamed())
+        Add(*name);
+}
+
+// Every source passes here, so the common case is a look at its last four
+// bytes.
+void OwnSources::Add(const std::string& source)
+{
+    if (source.size() < 4 || LowerCase(source.substr(source.size() - 4)) != ".jpg")
+        return;
+    fileNames_.insert(LowerFileName(source));
+    paths_.insert(Resolved(source));
+}
+
+bool OwnSources::Holds(const std::string& target) const
+{
+    if (fileNames_.empty() || !fileNames_.contains(LowerFileName(target)))
+        return false;
+    return paths_.contains(Resolved(target));
 }
 
 } // namespace ruvelt::cli

@@ -13,11 +13,12 @@
 // cannot loop. Only the folders on the path being walked are held in
 // memory, never the whole tree.
 //
-// A folder that cannot be read, and an entry of one that cannot be
-// listed, opened or named (a link that loops, an entry the system will not
-// describe, a name it cannot give), becomes a source of its own that fails
-// with "Cannot open file NAME" and the system's reason, ahead of the
-// folder's bitmaps: nothing is left out in silence.
+// Nothing is left out without a line: a folder that cannot be read becomes
+// a source of its own that fails with "Cannot open file FOLDER" and the
+// system's reason (the entries it did list before it failed are still
+// taken), and so does an entry whose kind cannot be told and a link with a
+// bitmap's name that loops, in its place among the folder's bitmaps. A link
+// to nothing is no bitmap.
 
 #include "cli/CommandLine.h"
 
@@ -27,6 +28,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace ruvelt::cli {
@@ -39,7 +41,7 @@ struct BatchSource {
     // folder of the same walk lies in this one's target folder.
     bool beginsFolder = false;
     // Why it cannot be taken, the system's words; empty when not told.
-    std::string reason{};
+    std::string reason = {};
 };
 
 class SourceList {
@@ -49,6 +51,8 @@ public:
     explicit SourceList(const Options& options);
 
     std::optional<BatchSource> Next();
+    // The next SOURCE argument or list entry, folders not walked.
+    std::optional<std::string> NextNamed();
 
     // Two sources can share a target only when both are files of one walked
     // folder: there is only one SOURCE and no list.
@@ -59,22 +63,20 @@ public:
     static bool CanReadTwice(const Options& options);
 
 private:
-    struct Fault {
-        std::string name; // the entry's path
-        std::string reason;
+    struct Entry {
+        std::string name;
+        std::string fault; // the reason an entry fails as a source; empty for a bitmap
+        friend bool operator<(const Entry& a, const Entry& b) { return a.name < b.name; }
     };
     struct Folder {
         std::filesystem::path path;     // as the walk reached it
         std::filesystem::path relative; // below the SOURCE folder
-        std::vector<std::string> bitmaps;
+        std::vector<Entry> bitmaps;
         std::vector<std::string> folders;
-        std::vector<Fault> faults; // the entries that cannot be taken
-        std::size_t nextFault = 0;
         std::size_t nextBitmap = 0;
         std::size_t nextFolder = 0;
     };
 
-    std::optional<std::string> NextArgument();
     std::optional<BatchSource> Enter(const std::filesystem::path& path, const std::filesystem::path& relative);
     BatchSource Walked(Folder& folder);
 
@@ -84,6 +86,25 @@ private:
     std::istringstream listText_; // a list file's text, when it needed converting
     std::istream* list_ = nullptr;
     std::vector<Folder> walk_;
+};
+
+// The sources of a run that one of its targets could be. Targets end in
+// ".jpg" and walked bitmaps in ".bmp" or ".dib", so only a SOURCE argument
+// or a list entry named *.jpg (any case) can be a target: these are held,
+// by the name the system resolves them to, and a target is compared only
+// when its file name is one of theirs.
+class OwnSources {
+public:
+    // The SOURCE arguments, and a list that can be read twice, at once;
+    // entries of another list (standard input) as Add sees them.
+    explicit OwnSources(const Options& options);
+
+    void Add(const std::string& source);
+    bool Holds(const std::string& target) const;
+
+private:
+    std::unordered_set<std::string> fileNames_; // lower case
+    std::unordered_set<std::string> paths_;
 };
 
 // The target of a SOURCE named as a file: DIR/NAME.jpg, NAME the source's

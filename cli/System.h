@@ -25,6 +25,7 @@ using system::ProcessorsAvailable;
 using system::ReadStandardInput;
 using system::SourceNames;
 using system::StandardErrorIsTerminal;
+using system::TerminalColumns;
 using system::WindowsTextList;
 using system::WriteBytes;
 using system::WriteStandardOutput;

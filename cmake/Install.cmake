@@ -4,12 +4,12 @@
 include(GNUInstallDirs)
 
 # The day of the release that resources/VersionInfo.cmake names; the man
-# pages, the AppStream record and the Debian changelog carry it.
+# pages and the AppStream record carry it, as debian/changelog's first entry
+# does.
 set(RUVELT_RELEASE_DATE "2026-12-16")
 
-# Installing and packaging take what the build made and build nothing
-# themselves: a package made while tests run must not relink programs that
-# the tests are running.
+# Installing takes what the build made and builds nothing itself: the
+# install test installs while other tests run the programs it would relink.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
@@ -26,6 +26,11 @@ if(TARGET ruvelt-convert)
   install(TARGETS ruvelt-convert RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   configure_file(packaging/ruvelt-convert.1.in ${generated}/ruvelt-convert.1 @ONLY)
   install(FILES ${generated}/ruvelt-convert.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # Where bash-completion and zsh look for the completions of a command.
+  install(FILES packaging/completion/ruvelt-convert.bash
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions RENAME ruvelt-convert)
+  install(FILES packaging/completion/_ruvelt-convert
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/zsh/vendor-completions)
 endif()
 
 if(TARGET ruvelt)

@@ -2,44 +2,137 @@
 
 #include "imaging/bitmap/Bitmap.h"
 #include "imaging/jpeg/JpegEncoder.h"
+#include "imaging/jpeg/JpegMetadata.h"
 #include "imaging/Quality.h"
 #include "runtime/FileWrite.h"
 #include "runtime/Stream.h"
 
+#include <cmath>
+#include <cstdint>
 #include <utility>
 
 namespace ruvelt {
 
 namespace {
 
+// A row counts as missing unless the file holds every byte of its pixels;
+// the padding at its end does not count. Only the rows at the end of the
+// file's pixel data can be short: at the top of a bottom-up picture, at
+// the bottom of a top-down one.
+BitmapShortfall ShortfallOf(const TBitmap& picture)
+{
+    const int height = picture.Height();
+    if (height == 0)
+        return {};
+    const auto [first, last] = picture.SuppliedRows();
+    int whole = last - first;
+    const std::size_t rowBytes = (static_cast<std::size_t>(picture.Width()) * picture.BitCount() + 7) / 8;
+    const int edge = picture.TopDown() ? last - 1 : first;
+    if (whole > 0 && picture.SuppliedBytes(edge) < rowBytes)
+        --whole;
+    return {height, height - whole};
+}
+
+constexpr double MetresPerInch = 0.0254;
+constexpr long MaxDensity = 65535; // the JFIF field's 16 bits
+
+// A density in dots per inch that reads back as the same pixels per metre:
+// 11811 (300 dpi), 2835 (72 dpi).
+long WholeDotsPerInch(std::int32_t perMetre)
+{
+    const long perInch = std::lround(perMetre * MetresPerInch);
+    return std::lround(static_cast<double>(perInch) / MetresPerInch) == perMetre ? perInch : 0;
+}
+
+void KeepDensity(const TBitmap& source, KeptMetadata& kept, JpegMetadata& jpeg)
+{
+    const std::int32_t x = source.PixelsPerMeterX(), y = source.PixelsPerMeterY();
+    if (x <= 0 || y <= 0)
+        return;
+    long densityX = WholeDotsPerInch(x), densityY = WholeDotsPerInch(y);
+    KeptMetadata::Unit unit = KeptMetadata::Unit::PerInch;
+    if (densityX == 0 || densityY == 0 || densityX > MaxDensity || densityY > MaxDensity) {
+        densityX = std::lround(x / 100.0);
+        densityY = std::lround(y / 100.0);
+        unit = KeptMetadata::Unit::PerCentimetre;
+    }
+    if (densityX < 1 || densityY < 1 || densityX > MaxDensity || densityY > MaxDensity)
+        return;
+    kept.unit = unit;
+    kept.x = static_cast<int>(densityX);
+    kept.y = static_cast<int>(densityY);
+    jpeg.densityUnit = unit == KeptMetadata::Unit::PerInch ? JpegMetadata::PerInch : JpegMetadata::PerCentimetre;
+    jpeg.xDensity = static_cast<std::uint16_t>(densityX);
+    jpeg.yDensity = static_cast<std::uint16_t>(densityY);
+}
+
+// A linked profile is a name in the bitmap; a file of that name is never
+// opened, since it is the writer's machine that it named.
+void KeepProfile(const TBitmap& source, KeptMetadata& kept, JpegMetadata& jpeg)
+{
+    const DibProfile& profile = source.ColorProfile();
+    switch (profile.kind) {
+    case DibProfile::Kind::None:
+        return;
+    case DibProfile::Kind::Embedded:
+        kept.profile = KeptMetadata::Profile::Embedded;
+        jpeg.iccProfile = profile.data;
+        return;
+    case DibProfile::Kind::Linked:
+        kept.profile = KeptMetadata::Profile::Linked;
+        kept.linkedName = profile.linkedName;
+        return;
+    case DibProfile::Kind::Outside:
+        kept.profile = KeptMetadata::Profile::Outside;
+        return;
+    }
+}
+
 // The source picture lives only as long as the encoding needs it, and its
 // rows go back as the encoder takes them.
-std::vector<std::uint8_t> Encode(TBitmap&& source, std::string_view qualityText)
+EncodedBitmap Encode(TBitmap&& source, const EncodeSettings& settings)
 {
-    const std::uint8_t quality = QualityByte(qualityText);
-    return EncodeProgressiveJpeg(std::move(source), quality);
+    EncodedBitmap result;
+    result.shortfall = ShortfallOf(source);
+    if (settings.refuseIncomplete && result.shortfall.Incomplete()) {
+        result.refused = true;
+        return result;
+    }
+    if (!settings.keepMetadata) {
+        result.stream = EncodeProgressiveJpeg(std::move(source), settings.qualityByte, settings.workers);
+        return result;
+    }
+    JpegMetadata metadata;
+    KeepDensity(source, result.metadata, metadata);
+    KeepProfile(source, result.metadata, metadata);
+    result.stream = EncodeProgressiveJpeg(std::move(source), settings.qualityByte, settings.workers, &metadata);
+    return result;
 }
 
 } // namespace
 
-std::vector<std::uint8_t> EncodeBitmapFile(const std::string& sourceFileName, std::string_view qualityText)
+EncodedBitmap EncodeBitmapFile(const std::string& sourceFileName, const EncodeSettings& settings)
 {
     TBitmap source;
     source.LoadFromFile(sourceFileName);
-    return Encode(std::move(source), qualityText);
+    return Encode(std::move(source), settings);
 }
 
-std::vector<std::uint8_t> EncodeBitmapStream(TStream& stream, std::string_view qualityText)
+EncodedBitmap EncodeBitmapStream(TStream& stream, const EncodeSettings& settings)
 {
     TBitmap source;
     source.LoadFromStream(stream);
-    return Encode(std::move(source), qualityText);
+    return Encode(std::move(source), settings);
 }
 
+// The window reads the source before it looks at the quality text.
 void ConvertBitmapFile(const std::string& sourceFileName, std::string_view qualityText,
                        const std::string& targetFileName)
 {
-    const std::vector<std::uint8_t> stream = EncodeBitmapFile(sourceFileName, qualityText);
+    TBitmap source;
+    source.LoadFromFile(sourceFileName);
+    const std::uint8_t quality = QualityByte(qualityText);
+    const std::vector<std::uint8_t> stream = EncodeProgressiveJpeg(std::move(source), quality);
     WriteWholeFile(targetFileName, stream);
 }
 

@@ -11,4 +11,8 @@ namespace ruvelt {
 // above 100 as 100.
 std::uint8_t QualityByte(std::string_view qualityText);
 
+// The quality libjpeg encodes at for a quality byte: 0 is taken as 1 and
+// anything above 100 as 100.
+int EncoderQuality(std::uint8_t qualityByte);
+
 } // namespace ruvelt

@@ -83,7 +83,11 @@ void MakeStore(const DibHeader& header, std::uint64_t available, TBitmapData& st
     state.stride = static_cast<std::size_t>(stride);
     const std::uint64_t size = stride * rows;
     const std::uint64_t read = std::min(header.imageSize != 0 ? header.imageSize : size, available);
-    const bool filledWhole = !IsRunLength(header) && read >= size;
+    // Run-length data of at least a 64th of its store is a picture's own,
+    // decoded front to back (a photograph's is a third or more); less may be
+    // a short file claiming a huge picture, whose stray writes stay on
+    // small pages.
+    const bool filledWhole = IsRunLength(header) ? read >= size / 64 : read >= size;
     try {
         state.pixels = TPixelStore(static_cast<std::size_t>(size),
                                    filledWhole ? TPixelStore::Filling::Whole : TPixelStore::Filling::Partial);

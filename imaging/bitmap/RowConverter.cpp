@@ -28,6 +28,13 @@ TRowConverter TRowConverter::ForIndexes(int bitCount, const std::array<TRGBQuad,
     TRowConverter c;
     c.kind_ = bitCount == 1 ? Kind::Index1 : bitCount == 4 ? Kind::Index4 : Kind::Index8;
     c.palette_ = table;
+    if (bitCount == 1) {
+        for (unsigned half = 0; half < 16; ++half)
+            for (unsigned i = 0; i < 4; ++i) {
+                const TRGBQuad& colour = table[(half >> (3 - i)) & 1u];
+                std::memcpy(&c.halfBytes_[half][3 * i], &colour, 3);
+            }
+    }
     return c;
 }
 
@@ -134,6 +141,16 @@ void TRowConverter::ConvertRow(const std::uint8_t* row, int width, std::uint8_t*
         for (std::size_t x = 0; x + 1 < n; ++x)
             std::memcpy(out + 3 * x, &palette_[row[x]], 4);
         PutPixel<Kind::Index8>(row, n - 1, out + 3 * (n - 1));
+        return;
+    }
+    if (kind_ == Kind::Index1) {
+        std::size_t x = 0;
+        for (; x + 8 <= n; x += 8) {
+            std::memcpy(out + 3 * x, halfBytes_[row[x >> 3] >> 4].data(), 12);
+            std::memcpy(out + 3 * x + 12, halfBytes_[row[x >> 3] & 15u].data(), 12);
+        }
+        for (; x < n; ++x)
+            PutPixel<Kind::Index1>(row, x, out + 3 * x);
         return;
     }
     if (kind_ == Kind::Bgrx32 && n > 0) {

@@ -64,6 +64,9 @@ private:
 
     Kind kind_ = Kind::None;
     std::array<TRGBQuad, 256> palette_{};
+    // 1 bit per pixel: the four pixels of each half byte, as blue, green,
+    // red triples, so that a byte of the row is two copies.
+    std::array<std::array<std::uint8_t, 12>, 16> halfBytes_{};
     std::array<TMaskChannel, 3> channels_{}; // blue, green, red: the order written
 };
 

@@ -1,6 +1,7 @@
 #include "imaging/bitmap/RunLength.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace ruvelt {
 
@@ -34,14 +35,64 @@ public:
 
     void Fill(unsigned index, int count)
     {
-        const int n = std::max(0, std::min(count, width_ - x_));
-        const TRGBQuad& c = table_[index];
-        std::uint8_t* p = Row() + 3 * static_cast<std::size_t>(std::min(x_, width_));
-        for (int i = 0; i < n; ++i, p += 3) {
-            p[0] = c.blue;
-            p[1] = c.green;
-            p[2] = c.red;
+        x_ = FillRow(Row(), width_, x_, table_[index], count);
+    }
+
+    // Encoded runs of 8-bit data one after the other from pos on, up to the
+    // first code that is not one: the bulk of a photograph's data, runs of
+    // a pixel or two. Returns where the codes stop.
+    //
+    // A pixel is one four-byte store of its table entry, whose fourth byte
+    // the next pixel overwrites; a run of up to four pixels, away from the
+    // line's end, is four such stores whatever its length, and the next run
+    // overwrites what went past it. What the last run leaves past itself
+    // lies where nothing has been written yet (the position only moves on),
+    // so it is made zero again. Nothing is written past the line.
+    std::size_t EncodedRuns8(std::span<const std::uint8_t> data, std::size_t pos)
+    {
+        constexpr std::size_t Ahead = 13; // four pixels and a fourth byte
+        // Byte offsets in the line, held in locals: the stores through byte
+        // pointers could otherwise change any member, as far as the
+        // compiler knows.
+        std::uint8_t* const row = Row();
+        const std::size_t lineEnd = 3 * static_cast<std::size_t>(width_);
+        const std::size_t lastColumn = lineEnd - 3;
+        const TRGBQuad* const table = table_.data();
+        std::size_t at = 3 * static_cast<std::size_t>(x_);
+        while (pos + 2 <= data.size() && data[pos] != 0) {
+            const std::size_t count = data[pos];
+            std::uint32_t colour;
+            std::memcpy(&colour, &table[data[pos + 1]], 4);
+            pos += 2;
+            if (count <= 4 && at + Ahead <= lastColumn) {
+                std::uint8_t* const p = row + at;
+                std::memcpy(p, &colour, 4);
+                std::memcpy(p + 3, &colour, 4);
+                std::memcpy(p + 6, &colour, 4);
+                std::memcpy(p + 9, &colour, 4);
+                at += 3 * count;
+                continue;
+            }
+            const std::size_t end = std::min(at + 3 * count, lineEnd);
+            for (; at < std::min(end, lastColumn); at += 3)
+                std::memcpy(row + at, &colour, 4);
+            if (at < end) {
+                std::memcpy(row + at, &colour, 3);
+                at += 3;
+            }
         }
+        std::memset(row + at, 0, std::min(Ahead, lineEnd - at));
+        x_ = static_cast<int>(at / 3);
+        return pos;
+    }
+
+    // An absolute run of 8-bit indexes.
+    void PutIndexes8(const std::uint8_t* indexes, int count)
+    {
+        const int n = std::min(count, width_ - x_);
+        std::uint8_t* p = Row() + 3 * static_cast<std::size_t>(x_);
+        for (int i = 0; i < n; ++i, p += 3)
+            std::memcpy(p, &table_[indexes[i]], 3);
         Advance(count);
     }
 
@@ -59,6 +110,17 @@ public:
 
 private:
     std::uint8_t* Row() const { return store_ + stride_ * static_cast<std::size_t>(y_); }
+
+    // count pixels of colour c from column x of the row on, as far as its
+    // width reaches; returns the column after them, at most the width.
+    static int FillRow(std::uint8_t* row, int width, int x, TRGBQuad c, int count)
+    {
+        const int end = std::min(x + count, width);
+        std::uint8_t* p = row + 3 * static_cast<std::size_t>(x);
+        for (int i = x; i < end; ++i, p += 3)
+            std::memcpy(p, &c, 3); // blue, green, red: a table entry's first three bytes
+        return std::max(x, end);
+    }
     void Advance(int count) { x_ = std::min(x_ + count, width_); }
 
     const std::array<TRGBQuad, 256>& table_;
@@ -74,6 +136,10 @@ std::size_t AbsoluteRun(std::span<const std::uint8_t> data, std::size_t pos, int
 {
     const std::size_t bytes = bitCount == 8 ? static_cast<std::size_t>(count) : (static_cast<std::size_t>(count) + 1) / 2;
     const std::size_t end = std::min(data.size(), pos + bytes);
+    if (bitCount == 8) {
+        out.PutIndexes8(data.data() + pos, static_cast<int>(end - pos));
+        return pos + bytes + (bytes & 1);
+    }
     int done = 0;
     for (std::size_t i = pos; i < end; ++i) {
         if (bitCount == 8) {
@@ -109,6 +175,10 @@ void DecodeRunLength(std::span<const std::uint8_t> data, int bitCount, const std
     TRunWriter out(table, width, height, store, stride);
     std::size_t pos = 0;
     while (pos + 2 <= data.size() && out.Inside()) {
+        if (bitCount == 8 && data[pos] != 0) {
+            pos = out.EncodedRuns8(data, pos);
+            continue;
+        }
         const std::uint8_t count = data[pos], value = data[pos + 1];
         pos += 2;
         if (count != 0) {

@@ -25,6 +25,11 @@ void JpegStoredRows::Taken(int y)
         release_->ReleaseTopRows(y);
 }
 
+std::unique_ptr<JpegRowSource> JpegStoredRows::ForAnotherThread() const
+{
+    return std::make_unique<JpegStoredRows>(picture_);
+}
+
 const std::uint8_t* JpegConvertedRows::Row(int y)
 {
     // Made at the first row, when libjpeg has already refused any width it
@@ -44,6 +49,11 @@ void JpegConvertedRows::Taken(int y)
 {
     if (release_)
         release_->ReleaseTopRows(y);
+}
+
+std::unique_ptr<JpegRowSource> JpegConvertedRows::ForAnotherThread() const
+{
+    return std::make_unique<JpegConvertedRows>(picture_);
 }
 
 } // namespace ruvelt

@@ -10,7 +10,9 @@ namespace ruvelt {
 class TBitmap;
 
 // A 24-bit store's own rows, blue-green-red, in whichever row order it keeps.
-// With release, the rows' memory goes back as libjpeg takes them.
+// With release, the rows' memory goes back as libjpeg takes them. Reading
+// rows from several threads at once is only reading the store, and giving
+// back rows above those read touches none of them.
 class JpegStoredRows final : public JpegRowSource {
 public:
     explicit JpegStoredRows(const TBitmap& picture, TBitmap* release = nullptr)
@@ -22,6 +24,7 @@ public:
     const std::uint8_t* Row(int y) override;
     int Rows(int y, int count, const std::uint8_t** rows) override;
     void Taken(int y) override;
+    std::unique_ptr<JpegRowSource> ForAnotherThread() const override;
 
 private:
     const TBitmap& picture_;
@@ -30,7 +33,8 @@ private:
 
 // Any other store, converted to 24 bits one row at a time into a buffer of
 // one row, so no converted copy of the whole picture is ever held. With
-// release, the source rows' memory goes back as libjpeg takes them.
+// release, the source rows' memory goes back as libjpeg takes them. Another
+// thread's source has a row buffer of its own.
 class JpegConvertedRows final : public JpegRowSource {
 public:
     explicit JpegConvertedRows(const TBitmap& picture, TBitmap* release = nullptr)
@@ -41,6 +45,7 @@ public:
     Order SampleOrder() const override { return Order::BlueGreenRed; }
     const std::uint8_t* Row(int y) override;
     void Taken(int y) override;
+    std::unique_ptr<JpegRowSource> ForAnotherThread() const override;
 
 private:
     const TBitmap& picture_;

@@ -40,6 +40,19 @@ void JpegBlockArrays::Install(jpeg_compress_struct& cinfo)
     cinfo.client_data = this;
 }
 
+void JpegBlockArrays::InstallStripe(jpeg_compress_struct& cinfo, JpegBlockArrays& owner, JDIMENSION firstMcuRow)
+{
+    Install(cinfo);
+    owner_ = &owner;
+    firstMcuRow_ = firstMcuRow;
+}
+
+void JpegBlockArrays::Lend(jpeg_compress_struct& reader)
+{
+    reader.mem->access_virt_barray = Access;
+    reader.client_data = this;
+}
+
 JpegBlockArrays& JpegBlockArrays::Of(j_common_ptr cinfo)
 {
     return *static_cast<JpegBlockArrays*>(cinfo->client_data);
@@ -65,14 +78,17 @@ jvirt_barray_ptr JpegBlockArrays::Request(j_common_ptr cinfo, int poolId, boolea
     array.blocksPerRow = blocksPerRow;
     array.rows = rows;
     array.rowsPerAccess = maxAccess > 0 ? maxAccess : 1;
-    return reinterpret_cast<jvirt_barray_ptr>(&array);
+    if (self.owner_)
+        self.PlaceInOwner(cinfo, array, self.count_ - 1);
+    self.handles_[self.count_ - 1] = reinterpret_cast<jvirt_barray_ptr>(&array);
+    return self.handles_[self.count_ - 1];
 }
 
 void JpegBlockArrays::Realize(j_common_ptr cinfo)
 {
     JpegBlockArrays& self = Of(cinfo);
     self.realize_(cinfo);
-    if (self.count_ > 0 && !self.mapping_)
+    if (self.count_ > 0 && !self.mapping_ && !self.owner_)
         self.MapArrays(cinfo);
 }
 
@@ -120,6 +136,21 @@ void JpegBlockArrays::MapArrays(j_common_ptr cinfo)
             }
         }
     }
+}
+
+// A stripe's array is the owner's array of the same component from the
+// stripe's first row on; it must fit there, as it does for a stripe of the
+// owner's picture.
+void JpegBlockArrays::PlaceInOwner(j_common_ptr cinfo, Array& array, int index)
+{
+    if (index >= owner_->count_)
+        Fail(cinfo, JERR_BAD_VIRTUAL_ACCESS);
+    const Array& whole = owner_->arrays_[index];
+    const std::uint64_t first = std::uint64_t{firstMcuRow_} * whole.rowsPerAccess;
+    if (!whole.rowPointers || whole.blocksPerRow != array.blocksPerRow ||
+        whole.rowsPerAccess != array.rowsPerAccess || first + array.rows > whole.rows)
+        Fail(cinfo, JERR_BAD_VIRTUAL_ACCESS);
+    array.rowPointers = whole.rowPointers + first;
 }
 
 JBLOCKARRAY JpegBlockArrays::Access(j_common_ptr cinfo, jvirt_barray_ptr handle, JDIMENSION startRow,

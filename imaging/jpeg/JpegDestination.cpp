@@ -69,7 +69,30 @@ void Finish(j_compress_ptr cinfo)
     Append(cinfo, JpegMemoryDestination::BufferSize - Destination(cinfo).pub.free_in_buffer);
 }
 
+void RestartNull(j_compress_ptr cinfo)
+{
+    auto& destination = *reinterpret_cast<JpegNullDestination*>(cinfo->dest);
+    destination.pub.next_output_byte = destination.buffer;
+    destination.pub.free_in_buffer = sizeof destination.buffer;
+}
+
+boolean EmptyNull(j_compress_ptr cinfo)
+{
+    RestartNull(cinfo);
+    return TRUE;
+}
+
+void FinishNull(j_compress_ptr) {}
+
 } // namespace
+
+void InstallNullDestination(jpeg_compress_struct& cinfo, JpegNullDestination& destination)
+{
+    destination.pub.init_destination = RestartNull;
+    destination.pub.empty_output_buffer = EmptyNull;
+    destination.pub.term_destination = FinishNull;
+    cinfo.dest = &destination.pub;
+}
 
 void InstallDestination(jpeg_compress_struct& cinfo, JpegMemoryDestination& destination)
 {

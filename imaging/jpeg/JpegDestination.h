@@ -1,6 +1,7 @@
 #pragma once
 
-// libjpeg's destination manager: the compressed data, collected in memory.
+// libjpeg's destination managers: the compressed data collected in memory,
+// or dropped.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,5 +26,13 @@ struct JpegMemoryDestination {
 // (FailMemoryStreamGrow). Call after jpeg_create_compress, which clears
 // cinfo.
 void InstallDestination(jpeg_compress_struct& cinfo, JpegMemoryDestination& destination);
+
+// For a compression that is wanted only for its coefficients: the few bytes
+// of header it writes go nowhere. Call after jpeg_create_compress.
+struct JpegNullDestination {
+    jpeg_destination_mgr pub;
+    JOCTET buffer[64];
+};
+void InstallNullDestination(jpeg_compress_struct& cinfo, JpegNullDestination& destination);
 
 } // namespace ruvelt

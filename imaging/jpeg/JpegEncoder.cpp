@@ -5,6 +5,9 @@
 #include "imaging/jpeg/JpegBlockArrays.h"
 #include "imaging/jpeg/JpegDestination.h"
 #include "imaging/jpeg/JpegErrors.h"
+#include "imaging/jpeg/JpegMetadata.h"
+#include "imaging/jpeg/JpegScans.h"
+#include "imaging/jpeg/JpegStripes.h"
 #include "runtime/Exception.h"
 #include "runtime/system/Memory.h"
 
@@ -51,10 +54,13 @@ struct Compression {
 
 struct Job {
     Compression& compression;
-    int width;
-    int height;
-    std::uint8_t quality;
+    const JpegFrame& frame;
     JpegRowSource& rows;
+    // When set, the compression is there for the pass from pixels to
+    // coefficients: the whole script is kept here, for the scans to be
+    // encoded on their own (JpegScans.h), and the compression is given its
+    // first scan only, which needs no more than that pass.
+    JpegScript* script;
 };
 
 // The guarded steps below run under RunGuarded: libjpeg's error exit may
@@ -64,61 +70,94 @@ void Start(Job& job)
 {
     jpeg_compress_struct& cinfo = job.compression.cinfo;
     jpeg_create_compress(&cinfo);
-    cinfo.mem->max_memory_to_use = LibjpegMemoryBound();
     job.compression.coefficients.Install(cinfo);
     InstallDestination(cinfo, job.compression.destination);
-    cinfo.image_width = static_cast<JDIMENSION>(job.width);
-    cinfo.image_height = static_cast<JDIMENSION>(job.height);
-    cinfo.input_components = 3;
+    SetUpFrame(cinfo, job.frame);
+    if (job.script) {
+        job.script->assign(cinfo.scan_info, cinfo.scan_info + cinfo.num_scans);
+        cinfo.num_scans = 1;
+    }
+    jpeg_start_compress(&cinfo, TRUE);
+    if (job.frame.metadata)
+        WriteIccProfile(cinfo, *job.frame.metadata);
+}
+
+void WriteRows(Job& job)
+{
+    WriteScanlines(job.compression.cinfo, job.rows, 0);
+}
+
+void Finish(Job& job)
+{
+    jpeg_finish_compress(&job.compression.cinfo);
+}
+
+JpegFrame FrameOf(int width, int height, std::uint8_t qualityByte, const JpegRowSource& rows,
+                  const JpegMetadata* metadata)
+{
     // libjpeg-turbo reads blue-green-red rows itself, so a 24-bit store is
     // handed over without a reordering copy; the colour conversion is the
     // same arithmetic either way.
-    cinfo.in_color_space = job.rows.SampleOrder() == JpegRowSource::Order::BlueGreenRed ? JCS_EXT_BGR : JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, job.quality, TRUE);
-    jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
+    const J_COLOR_SPACE input = rows.SampleOrder() == JpegRowSource::Order::BlueGreenRed ? JCS_EXT_BGR : JCS_RGB;
+    return JpegFrame{width, height, qualityByte, input, LibjpegMemoryBound(), metadata};
 }
 
-void WriteRowsAndFinish(Job& job)
+std::vector<std::uint8_t> EncodeOnOneThread(const JpegFrame& frame, JpegRowSource& rows)
 {
-    jpeg_compress_struct& cinfo = job.compression.cinfo;
-    // One row group of 4:2:0 a call; libjpeg has taken them all when it returns.
-    constexpr int RowsPerCall = 16;
-    const std::uint8_t* rows[RowsPerCall];
-    while (cinfo.next_scanline < cinfo.image_height) {
-        const auto y = static_cast<int>(cinfo.next_scanline);
-        const int wanted = std::min(RowsPerCall, static_cast<int>(cinfo.image_height) - y);
-        const int given = job.rows.Rows(y, wanted, rows);
-        // libjpeg only reads its input rows; its interface just lacks the const.
-        jpeg_write_scanlines(&cinfo, const_cast<JSAMPARRAY>(rows), static_cast<JDIMENSION>(given));
-        job.rows.Taken(static_cast<int>(cinfo.next_scanline));
+    Compression compression;
+    Job job{compression, frame, rows, nullptr};
+    RunGuarded(compression.errors, [&job] { Start(job); });
+    RunGuarded(compression.errors, [&job] {
+        WriteRows(job);
+        Finish(job);
+    });
+    return std::move(compression.destination.data);
+}
+
+// The pass from pixels to coefficients in stripes side by side, then every
+// scan by a compression of its own, side by side. The coefficients go
+// before the scans' streams are joined.
+std::vector<std::uint8_t> EncodeScansSideBySide(const JpegFrame& frame, JpegRowSource& rows, unsigned workers)
+{
+    std::vector<std::vector<std::uint8_t>> streams;
+    {
+        Compression compression;
+        JpegScript script;
+        Job job{compression, frame, rows, &script};
+        RunGuarded(compression.errors, [&job] { Start(job); });
+        if (!FillCoefficientsInStripes(compression.coefficients, frame, rows, workers))
+            RunGuarded(compression.errors, [&job] { WriteRows(job); });
+        streams.resize(script.size());
+        RunSideBySide(LongestScansFirst(compression.cinfo, script), workers, [&](std::size_t scan) {
+            streams[scan] = EncodeOneScan(frame, script, scan, compression.coefficients);
+        });
     }
-    jpeg_finish_compress(&cinfo);
+    return JoinScans(streams);
 }
 
 } // namespace
 
 std::vector<std::uint8_t> EncodeProgressiveJpeg(int width, int height, std::uint8_t qualityByte,
-                                                JpegRowSource& rows)
+                                                JpegRowSource& rows, unsigned workers,
+                                                const JpegMetadata* metadata)
 {
-    Compression compression;
-    Job job{compression, width, height, qualityByte, rows};
-    RunGuarded(compression.errors, [&job] { Start(job); });
-    RunGuarded(compression.errors, [&job] { WriteRowsAndFinish(job); });
-    return std::move(compression.destination.data);
+    const JpegFrame frame = FrameOf(width, height, qualityByte, rows, metadata);
+    if (workers <= 1)
+        return EncodeOnOneThread(frame, rows);
+    return EncodeScansSideBySide(frame, rows, workers);
 }
 
 namespace {
 
-std::vector<std::uint8_t> EncodeBitmap(const TBitmap& picture, std::uint8_t qualityByte, TBitmap* release)
+std::vector<std::uint8_t> EncodeBitmap(const TBitmap& picture, std::uint8_t qualityByte, TBitmap* release,
+                                       unsigned workers, const JpegMetadata* metadata)
 {
     if (picture.IsBGR24()) {
         JpegStoredRows rows(picture, release);
-        return EncodeProgressiveJpeg(picture.Width(), picture.Height(), qualityByte, rows);
+        return EncodeProgressiveJpeg(picture.Width(), picture.Height(), qualityByte, rows, workers, metadata);
     }
     JpegConvertedRows rows(picture, release);
-    return EncodeProgressiveJpeg(picture.Width(), picture.Height(), qualityByte, rows);
+    return EncodeProgressiveJpeg(picture.Width(), picture.Height(), qualityByte, rows, workers, metadata);
 }
 
 } // namespace
@@ -129,14 +168,15 @@ int JpegRowSource::Rows(int y, int, const std::uint8_t** rows)
     return 1;
 }
 
-std::vector<std::uint8_t> EncodeProgressiveJpeg(const TBitmap& picture, std::uint8_t qualityByte)
+std::vector<std::uint8_t> EncodeProgressiveJpeg(const TBitmap& picture, std::uint8_t qualityByte, unsigned workers)
 {
-    return EncodeBitmap(picture, qualityByte, nullptr);
+    return EncodeBitmap(picture, qualityByte, nullptr, workers, nullptr);
 }
 
-std::vector<std::uint8_t> EncodeProgressiveJpeg(TBitmap&& picture, std::uint8_t qualityByte)
+std::vector<std::uint8_t> EncodeProgressiveJpeg(TBitmap&& picture, std::uint8_t qualityByte, unsigned workers,
+                                                const JpegMetadata* metadata)
 {
-    return EncodeBitmap(picture, qualityByte, &picture);
+    return EncodeBitmap(picture, qualityByte, &picture, workers, metadata);
 }
 
 } // namespace ruvelt

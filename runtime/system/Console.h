@@ -12,6 +12,10 @@
 namespace ruvelt::system {
 
 bool StandardErrorIsTerminal();
+// The width in characters of the terminal or console that standard error
+// shows on (a console's window, not its buffer, which is often far wider
+// than what shows); 0 when it shows on none, or it does not say.
+unsigned TerminalColumns();
 
 enum class Channel { Output, Error };
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -481,14 +482,15 @@ TEST(RuveltConvertArchives, ARunOnATerminalEndsWithItsSummary)
     const ProgramResult run = RunProgramWithTerminalStderr({"/bin/sh", "-c", "exec \"$@\" < \"$0\"", list, Program,
                                                             "-u", "-j", "1", "-o", out, one, bad, "--files-from", "-"});
     EXPECT_EQ(run.exitCode, 1);
-    const std::string written = std::to_string(fs::file_size(out + "/two.jpg"));
-    EXPECT_EQ(run.err, "\r0 files, 0 bytes written"
-                       "\r1 files, 0 bytes written"
-                       "\r\033[Kruvelt-convert: " + bad +
-                           ": Stream read error. (file of 2 bytes, shorter than the 14-byte file header)\r\n"
-                       "\r2 files, 0 bytes written"
-                       "\r3 files, " + written + " bytes written\r\n"
-                       "1 converted, 1 skipped, 1 failed\r\n");
+    // No count of all, so no share and no time left; the one converted
+    // file's bytes are read, and the skipped and failed ones' are not.
+    const std::string read = std::to_string(fs::file_size(two));
+    ASSERT_LT(fs::file_size(two), 1000u);
+    EXPECT_TRUE(run.err.starts_with("\r0 files, 0 B read, 0 B written\033[K")) << run.err;
+    EXPECT_NE(run.err.find("\r\033[Kruvelt-convert: " + bad + ": Stream read error. (file of 2 bytes, shorter than the 14-byte file header)\r\n"), std::string::npos) << run.err;
+    const std::regex ending("\r3 files, " + read + " B read, [0-9]+ B written\033\\[K\r\n"
+                            "1 converted, 1 skipped, 1 failed in [0-9.]+ m?s \\([0-9.]+ files/s, [0-9.]+ [kM]?B/s\\)\r\n$");
+    EXPECT_TRUE(std::regex_search(run.err, ending)) << run.err;
 }
 
 namespace {

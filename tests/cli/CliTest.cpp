@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <set>
 
 using namespace ruvelt::test;
@@ -77,20 +78,25 @@ TEST(RuveltConvert, ConvertsOneFileAtTheQualityGiven)
     const struct {
         std::vector<std::string> options;
         int quality;
+        std::string warning; // what a quality outside 1 to 100 becomes
     } cases[] = {
-        {{}, 100}, // the default
-        {{"--quality", "75"}, 75},
-        {{"-q", "40"}, 40},
-        {{"--quality=300"}, 44},
-        {{"-q", "-1"}, 100}, // a value that looks like an option is still the value
-        {{"-q", " x10"}, 16},
+        {{}, 100, ""}, // the default
+        {{"--quality", "75"}, 75, ""},
+        {{"-q", "40"}, 40, ""},
+        {{"--quality=300"}, 44, "quality 300 is read as 44"},
+        {{"-q", "-1"}, 100, "quality -1 is read as 100"}, // a value that looks like an option is still the value
+        {{"-q", " x10"}, 16, ""},
+        {{"-q", "0"}, 1, "quality 0 is read as 1"},
+        {{"-q", "$FF"}, 100, "quality $FF is read as 100"},
+        {{"-q", "$12C"}, 44, "quality $12C is read as 44"},
+        {{"-q", "007"}, 7, ""},
     };
     for (const auto& c : cases) {
         std::vector<std::string> arguments = c.options;
         arguments.insert(arguments.end(), {source, dir.File("out.jpg")});
         const ProgramResult run = RunConvert(arguments);
         EXPECT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.err, c.warning.empty() ? "" : "ruvelt-convert: warning: " + c.warning + "\n");
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(ReadFileBytes(dir.File("out.jpg")), Expected(Pixel, c.quality)) << c.quality;
     }
@@ -107,10 +113,6 @@ TEST(RuveltConvert, ReportsAFailureOnOneLineAndWritesNoTarget)
         std::string line;
     } cases[] = {
         {{dir.File("missing.bmp"), target}, "Cannot open file " + dir.File("missing.bmp") + ". (" + NoSuchFile() + ")"},
-        {{"-q", "abc", dir.File("missing.bmp"), target},
-         "Cannot open file " + dir.File("missing.bmp") + ". (" + NoSuchFile() + ")"},
-        {{"-q", "abc", good, target}, "'abc' is not a valid integer value."},
-        {{"-q", "", good, target}, "'' is not a valid integer value."},
         {{empty, target}, "JPEG error #32. (Empty JPEG image (DNL not supported))"}, // libjpeg's text added
         {{good, dir.File("none/out.jpg")},
          "Cannot create file " + dir.File("none/out.jpg") + ". (" + NoSuchFolder() + ")"},
@@ -277,16 +279,18 @@ TEST(RuveltConvert, ShowsProgressOnATerminal)
     const std::string bad = dir.Write("bad.bmp", Bytes{'B', 'M'});
     const ProgramResult run = RunProgramWithTerminalStderr({Program, "-o", out, "-j", "1", one, two, bad});
     EXPECT_EQ(run.exitCode, 1);
-    const auto written = std::filesystem::file_size(out + "/one.jpg") + std::filesystem::file_size(out + "/two.jpg");
-    // One worker: the files finish in order. The terminal turns "\n" into "\r\n".
-    const std::string expected = "\r0/3 files, 0 bytes written"
-                                 "\r1/3 files, " + std::to_string(std::filesystem::file_size(out + "/one.jpg")) + " bytes written"
-                                 "\r2/3 files, " + std::to_string(written) + " bytes written"
-                                 "\r\033[Kruvelt-convert: " + bad +
-                                 ": Stream read error. (file of 2 bytes, shorter than the 14-byte file header)\r\n"
-                                 "\r3/3 files, " + std::to_string(written) + " bytes written\r\n"
-                                 "2 converted, 0 skipped, 1 failed\r\n";
-    EXPECT_EQ(run.err, expected);
+    // The line starts with nothing done and is drawn again, at most a few
+    // times a second, so the lines between depend on the machine's speed;
+    // a failure takes its place and it is drawn anew below. The terminal
+    // turns "\n" into "\r\n".
+    EXPECT_TRUE(run.err.starts_with("\r0/3 files (0%), 0 B read, 0 B written\033[K")) << run.err;
+    const std::string failure = "\r\033[Kruvelt-convert: " + bad + ": Stream read error. (file of 2 bytes, shorter than the 14-byte file header)\r\n";
+    EXPECT_NE(run.err.find(failure), std::string::npos) << run.err;
+    // The sizes in decimal units: 2,144 bytes read, what the two JPEGs hold written.
+    const std::regex ending("\r3/3 files \\(100%\\), 2\\.14 kB read, [0-9.]+ (B|kB) written\033\\[K\r\n"
+                            "2 converted, 0 skipped, 1 failed in [0-9.]+ m?s \\([0-9.]+ files/s, [0-9.]+ [kM]?B/s\\)\r\n$");
+    EXPECT_TRUE(std::regex_search(run.err, ending)) << run.err;
+    EXPECT_EQ(std::filesystem::file_size(one) + std::filesystem::file_size(two), 2144u);
 }
 
 TEST(RuveltConvert, RefusesACommandLineItCannotUse)
@@ -324,11 +328,16 @@ TEST(RuveltConvert, RefusesACommandLineItCannotUse)
         {"-o", dir.Path().string(), "--shard=1/2/3", source},
         {"-o", dir.Path().string(), "--shard", "1/1000001", source},
         {"-o", dir.Path().string(), "--shard", " 1/2", source},
+        {"-q", "abc", source, dir.File("a.jpg")}, // the quality is read before any file
+        {"-q", "", dir.File("missing.bmp"), dir.File("a.jpg")},
+        {"-n", "-o", dir.Path().string(), "--report", dir.File("r.jsonl"), source}, // a dry run writes nothing
     };
     for (const auto& arguments : cases) {
         const ProgramResult run = RunConvert(arguments);
         EXPECT_EQ(run.exitCode, 2) << testing::PrintToString(arguments);
-        EXPECT_NE(run.err.find("Usage: ruvelt-convert [--quality TEXT] SOURCE TARGET\n"), std::string::npos) << run.err;
+        EXPECT_TRUE(run.err.starts_with("ruvelt-convert: ")) << run.err;
+        EXPECT_TRUE(run.err.ends_with("\nTry 'ruvelt-convert --help' for more information.\n")) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
         EXPECT_EQ(run.out, "");
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "nothing was written";
@@ -338,11 +347,12 @@ TEST(RuveltConvert, AnswersHelpAndVersionOnStandardOutput)
 {
     const ProgramResult help = RunConvert({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.out.starts_with("Usage: ruvelt-convert [--quality TEXT] SOURCE TARGET\n"
-                                     "       ruvelt-convert [--quality TEXT] [--jobs N] --output-dir DIR SOURCE...\n"))
+    EXPECT_TRUE(help.out.starts_with("Usage: ruvelt-convert [OPTION]... SOURCE TARGET\n"
+                                     "       ruvelt-convert [OPTION]... --output-dir DIR SOURCE...\n"))
         << help.out;
     EXPECT_EQ(help.err, "");
-    for (const char* option : {"--recursive", "--files-from FILE", "--null", "--update", "--shard K/N", "--report FILE"})
+    for (const char* option : {"--recursive", "--files-from FILE", "--null", "--update", "--shard K/N", "--report FILE",
+                               "--dry-run", "--quiet", "--verbose", "--no-clobber", "--strict", "--keep-metadata"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     const ProgramResult version = RunConvert({"--version"});
     EXPECT_EQ(version.exitCode, 0);

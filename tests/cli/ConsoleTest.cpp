@@ -146,14 +146,16 @@ TEST(RuveltConvertOnAConsole, KeepsTheProgressOnOneLineBelowTheFailures)
     ClearScreen();
     EXPECT_EQ(RunConvert(batch.Arguments(), batch.dir.Path(), Console()), 1);
     // The progress line is drawn over in place ("\r"), and a failure takes
-    // its place with no trace of the control sequence that clears it.
-    const std::wstring progress = L"3/3 files, " + std::to_wstring(batch.Written()) + L" bytes written";
-    const std::vector<std::wstring> expected = {
-        L"ruvelt-convert: " + WideName + L".bmp: Stream read error. (file of 2 bytes, shorter than the 14-byte file header)",
-        progress,
-        L"2 converted, 0 skipped, 1 failed",
-    };
-    EXPECT_EQ(ScreenRows(), expected);
+    // its place with no trace of the control sequence that clears it. The
+    // two sources hold 2,144 bytes; the rates depend on the machine.
+    const std::vector<std::wstring> rows = ScreenRows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], L"ruvelt-convert: " + WideName + L".bmp: Stream read error. (file of 2 bytes, shorter than the 14-byte file header)");
+    EXPECT_TRUE(rows[1].starts_with(L"3/3 files (100%), 2.14 kB read, ")) << rows[1];
+    EXPECT_TRUE(rows[1].ends_with(L" written")) << rows[1];
+    EXPECT_TRUE(rows[2].starts_with(L"2 converted, 0 skipped, 1 failed in ")) << rows[2];
+    EXPECT_TRUE(rows[2].ends_with(L"/s)")) << rows[2];
+    EXPECT_GT(batch.Written(), 0u);
 }
 
 TEST(RuveltConvertThroughAPipe, WritesUtf8AndNoProgress)

@@ -21,7 +21,8 @@ trap 'rm -rf "$prefix"' EXIT
 icon_sizes=(32 48 64 128 256)
 expected=(share/doc/ruvelt/README.md share/doc/ruvelt/LICENSE)
 if builds ruvelt-convert; then
-  expected+=(bin/ruvelt-convert share/man/man1/ruvelt-convert.1)
+  expected+=(bin/ruvelt-convert share/man/man1/ruvelt-convert.1
+    share/bash-completion/completions/ruvelt-convert share/zsh/vendor-completions/_ruvelt-convert)
 fi
 if builds ruvelt; then
   expected+=(bin/ruvelt share/man/man1/ruvelt.1

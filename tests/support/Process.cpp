@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -70,11 +71,14 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string
     return result;
 }
 
-ProgramResult RunProgramWithTerminalStderr(const std::vector<std::string>& argv)
+ProgramResult RunProgramWithTerminalStderr(const std::vector<std::string>& argv, unsigned short columns)
 {
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
         throw std::runtime_error("no pseudo-terminal");
+    const winsize size{24, columns, 0, 0};
+    if (columns != 0 && ::ioctl(master, TIOCSWINSZ, &size) != 0)
+        throw std::runtime_error("the pseudo-terminal takes no size");
     const std::string slave = ::ptsname(master);
 
     TempDir dir;

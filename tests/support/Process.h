@@ -18,8 +18,9 @@ struct ProgramResult {
 ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string& input = {});
 
 // The same with standard error on a new terminal (a pseudo-terminal), whose
-// output is collected in err as the terminal passes it on.
-ProgramResult RunProgramWithTerminalStderr(const std::vector<std::string>& argv);
+// output is collected in err as the terminal passes it on; columns wide
+// when not 0, else of no size it tells.
+ProgramResult RunProgramWithTerminalStderr(const std::vector<std::string>& argv, unsigned short columns = 0);
 
 #ifndef _WIN32
 // Runs check in a child process as the user nobody (the caller being

@@ -7,6 +7,7 @@
 #include "toolkit/controls/Accessible.h"
 #include "toolkit/controls/ResourceFile.h"
 #include "toolkit/desktop/Desktop.h"
+#include "toolkit/desktop/SystemBoxes.h"
 #include "toolkit/window/Fonts.h"
 #include "toolkit/window/Form.h"
 #include "toolkit/window/MessageBox.h"
@@ -190,6 +191,9 @@ void TApplication::HandleException(std::exception_ptr exception) noexcept
 
 void TApplication::ShowException(std::string_view message)
 {
+    if (desktop::ShowSystemMessageBox(title_, QString::fromStdString(ErrorBoxText(message)), desktop::BoxIcon::Stop,
+                                      desktop::BoxOwner::Application))
+        return;
     const QPointer<QWidget> previous = QApplication::activeWindow();
     TMessageBox box(QMessageBox::Critical, title_, QString::fromStdString(ErrorBoxText(message)),
                     QMessageBox::Ok, previous);

@@ -2,6 +2,7 @@
 
 #include "runtime/FailureText.h"
 #include "toolkit/desktop/Desktop.h"
+#include "toolkit/desktop/SystemBoxes.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -25,6 +26,9 @@ QString StartupFailureText(std::exception_ptr exception, const void* failingCode
 void ShowStartupFailure(const QString& text)
 {
     std::fprintf(stderr, "ruvelt: %s\n", qPrintable(text));
+    if (desktop::ShowSystemMessageBox(QStringLiteral("Application Error"), text, desktop::BoxIcon::Stop,
+                                      desktop::BoxOwner::Task))
+        return;
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Application Error"), text, QMessageBox::Ok);

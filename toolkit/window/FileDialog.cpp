@@ -1,5 +1,6 @@
 #include "toolkit/window/FileDialog.h"
 
+#include "toolkit/desktop/SystemBoxes.h"
 #include "toolkit/window/Placement.h"
 
 #include <QApplication>
@@ -59,18 +60,49 @@ void Place(QWidget& dialog)
 
 TOpenDialog::TOpenDialog(QObject* parent) : QObject(parent) {}
 
+// The engine takes names in UTF-8 on Windows, where Qt's encoding of file
+// names is the ANSI code page, which cannot hold every name.
 std::string TOpenDialog::FileName() const
 {
+#ifdef Q_OS_WIN
+    return fileName_.toStdString();
+#else
     return QFile::encodeName(fileName_).toStdString();
+#endif
 }
 
 void TOpenDialog::SetFileName(const std::string& fileName)
 {
+#ifdef Q_OS_WIN
+    fileName_ = QString::fromStdString(fileName);
+#else
     fileName_ = QFile::decodeName(QByteArray::fromStdString(fileName));
+#endif
 }
 
 bool TOpenDialog::Execute()
 {
+    // The confirmed name becomes the file name, and its folder the current
+    // folder.
+    const auto accept = [this](const QString& name) {
+        if (name.size() > MaxFileName)
+            return false;
+        fileName_ = name;
+        QDir::setCurrent(QFileInfo(name).absolutePath());
+        return true;
+    };
+    // The desktop's own dialog where it has one.
+    QString systemName;
+    switch (desktop::RunSystemFileDialog({Saving(), filter_, filterIndex_, defaultExt_, fileName_, MaxFileName},
+                                         systemName)) {
+    case desktop::DialogOutcome::Cancelled:
+        return false;
+    case desktop::DialogOutcome::Confirmed:
+        return accept(systemName);
+    case desktop::DialogOutcome::NoSystemDialog:
+        break;
+    }
+
     // The window that holds the dialog owns it; a dialog of no window's
     // belongs to the active one.
     const auto* holder = qobject_cast<const QWidget*>(parent());
@@ -101,12 +133,7 @@ bool TOpenDialog::Execute()
         previous->activateWindow();
     if (!confirmed)
         return false;
-    const QString name = dialog.selectedFiles().constFirst();
-    if (name.size() > MaxFileName)
-        return false;
-    fileName_ = name;
-    QDir::setCurrent(QFileInfo(name).absolutePath());
-    return true;
+    return accept(dialog.selectedFiles().constFirst());
 }
 
 } // namespace ruvelt

@@ -7,8 +7,9 @@
 
 namespace ruvelt {
 
-// The file-open dialog: Qt's own dialog, the same on every desktop, owned
-// by the window that holds the component.
+// The file-open dialog: the desktop's own where it has one (Windows: the
+// common dialog, owned by the application), elsewhere Qt's own dialog,
+// owned by the window that holds the component.
 // A typed name of a file that does not exist is returned as typed; the
 // folder of the confirmed name becomes the current folder; the last name is
 // offered again the next time.

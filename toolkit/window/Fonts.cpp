@@ -25,6 +25,14 @@ constexpr int EightPointStretch = 93;
 
 bool msSansSerifLoaded = false;
 
+// On Windows "MS Sans Serif" is the system's own face, which the system
+// draws at every size (from its strikes, or by its own substitute).
+#ifdef Q_OS_WIN
+constexpr bool SystemDrawsEverySize = true;
+#else
+constexpr bool SystemDrawsEverySize = false;
+#endif
+
 } // namespace
 
 int MulDiv(int value, int numerator, int denominator)
@@ -69,7 +77,7 @@ QFont ScreenFont(const QFont& designed, int pixelSize, double pixelRatio)
     QFont font(designed);
     font.setPixelSize(pixelSize);
     const bool strike = msSansSerifLoaded && pixelSize * pixelRatio == MsSansSerifStrike;
-    if (font.family() == MsSansSerif && !strike) {
+    if (font.family() == MsSansSerif && !strike && !SystemDrawsEverySize) {
         font.setFamily(LiberationSans);
         // Set either way: a control's font takes what it does not set
         // from its window's.

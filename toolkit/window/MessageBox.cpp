@@ -1,6 +1,7 @@
 #include "toolkit/window/MessageBox.h"
 
 #include "toolkit/controls/Event.h"
+#include "toolkit/desktop/SystemBoxes.h"
 #include "toolkit/window/Placement.h"
 
 #include <QApplication>
@@ -30,6 +31,9 @@ void TMessageBox::Centre(QWidget& box)
 
 void ShowMessage(const QString& text)
 {
+    if (desktop::ShowSystemMessageBox(CurrentControlHost().Title(), text, desktop::BoxIcon::None,
+                                      desktop::BoxOwner::Application))
+        return;
     const QPointer<QWidget> previous = QApplication::activeWindow();
     TMessageBox box(QMessageBox::NoIcon, CurrentControlHost().Title(), text, QMessageBox::NoButton);
     QPushButton* ok = box.addButton(QMessageBox::Ok);

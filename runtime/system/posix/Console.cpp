@@ -1,12 +1,14 @@
 // The standard streams and the processors through POSIX calls. A terminal
 // takes the bytes of UTF-8 text and its control sequences as they are.
 
+#include "runtime/system/Console.h"
 #include "runtime/system/Native.h"
 
 #include <algorithm>
 #include <cerrno>
 
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace ruvelt::system {
@@ -23,6 +25,12 @@ std::ptrdiff_t ReadStandardInputSome(void* buffer, std::size_t count)
 std::ptrdiff_t WriteStandardOutputSome(const void* data, std::size_t count)
 {
     return WriteSome(STDOUT_FILENO, data, count);
+}
+
+unsigned TerminalColumns()
+{
+    winsize size{};
+    return ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
 }
 
 bool StandardErrorIsInteractive()

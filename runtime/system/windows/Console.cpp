@@ -20,6 +20,15 @@
 
 namespace ruvelt::system {
 
+unsigned TerminalColumns()
+{
+    CONSOLE_SCREEN_BUFFER_INFO screen{};
+    if (!::GetConsoleScreenBufferInfo(::GetStdHandle(STD_ERROR_HANDLE), &screen))
+        return 0;
+    const int width = screen.srWindow.Right - screen.srWindow.Left + 1;
+    return width > 0 ? static_cast<unsigned>(width) : 0;
+}
+
 namespace {
 
 const bool binaryStreams = [] {

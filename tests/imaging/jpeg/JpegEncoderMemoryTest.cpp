@@ -87,16 +87,20 @@ TEST(JpegEncoderMemory, ACompressedStreamThatCannotGrowFailsAsAMemoryStream)
     const std::vector<std::uint8_t> whole = EncodeProgressiveJpeg(512, 512, 100, rows);
     ASSERT_GT(whole.size(), 256u * 1024u);
 
-    NoiseRows again(512);
-    failFrom = 256 * 1024;
-    try {
-        EncodeProgressiveJpeg(512, 512, 100, again);
-        failFrom = 0;
-        FAIL() << "the stream grew beyond the limit";
-    } catch (const EStreamError& e) {
-        failFrom = 0;
-        EXPECT_EQ(e.Message(), "Out of memory while expanding memory stream");
-        EXPECT_STREQ(e.ClassName(), "EStreamError");
+    // With several workers the scans' streams are each below the limit, and
+    // the stream they are joined into is not.
+    for (unsigned workers : {1u, 4u}) {
+        NoiseRows again(512);
+        failFrom = 256 * 1024;
+        try {
+            EncodeProgressiveJpeg(512, 512, 100, again, workers);
+            failFrom = 0;
+            ADD_FAILURE() << "the stream grew beyond the limit, " << workers << " workers";
+        } catch (const EStreamError& e) {
+            failFrom = 0;
+            EXPECT_EQ(e.Message(), "Out of memory while expanding memory stream");
+            EXPECT_STREQ(e.ClassName(), "EStreamError");
+        }
     }
 }
 
@@ -106,13 +110,13 @@ TEST(JpegEncoderMemoryDeathTest, LibjpegOutOfMemoryIsOutOfMemory)
         GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
     // A progressive encoding holds the coefficients of the whole picture,
     // here about 1.2 GB, which the limit leaves no room for.
-    const auto encodeUnderLimit = [] {
+    const auto encodeUnderLimit = [](unsigned workers) {
         ZeroRows rows(65500);
         rlimit limit{512u << 20, 512u << 20};
         if (::setrlimit(RLIMIT_AS, &limit) != 0)
             std::_Exit(3);
         try {
-            EncodeProgressiveJpeg(65500, 6000, 75, rows);
+            EncodeProgressiveJpeg(65500, 6000, 75, rows, workers);
         } catch (const EOutOfMemory& e) {
             std::fprintf(stderr, "%s: %s\n", e.ClassName(), e.Message().c_str());
             std::_Exit(0);
@@ -121,5 +125,6 @@ TEST(JpegEncoderMemoryDeathTest, LibjpegOutOfMemoryIsOutOfMemory)
         }
         std::_Exit(1);
     };
-    EXPECT_EXIT(encodeUnderLimit(), testing::ExitedWithCode(0), "EOutOfMemory: Out of memory");
+    for (unsigned workers : {1u, 4u})
+        EXPECT_EXIT(encodeUnderLimit(workers), testing::ExitedWithCode(0), "EOutOfMemory: Out of memory");
 }

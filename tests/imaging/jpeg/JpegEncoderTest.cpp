@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <utility>
 #include <random>
 #include <stdexcept>
 
@@ -85,6 +87,49 @@ std::string EncodeFailure(int width, int height)
     return "no failure";
 }
 
+TBitmap Load(const Bytes& file)
+{
+    TBitmap picture;
+    TMemoryStream stream(file);
+    picture.LoadFromStream(stream);
+    return picture;
+}
+
+// The colours a bitmap shows, as the encoder reads them.
+Pixels ColoursOf(const TBitmap& picture)
+{
+    auto rows = std::make_shared<std::vector<Bytes>>();
+    for (int y = 0; y < picture.Height(); ++y) {
+        Bytes row(static_cast<std::size_t>(picture.Width()) * 3);
+        picture.ReadRowBGR(y, row.data());
+        rows->push_back(std::move(row));
+    }
+    return [rows](int x, int y) {
+        const std::uint8_t* p = (*rows)[static_cast<std::size_t>(y)].data() + 3 * x;
+        return Rgb{p[2], p[1], p[0]};
+    };
+}
+
+// An RLE8 pixel array: each row, bottom row first, as runs of equal indexes,
+// then an end of line; an end of bitmap after the last row.
+Bytes Rle8Rows(int width, int height, const std::function<std::uint8_t(int x, int y)>& index)
+{
+    Bytes out;
+    for (int y = height - 1; y >= 0; --y) {
+        for (int x = 0; x < width;) {
+            int run = 1;
+            while (x + run < width && run < 255 && index(x + run, y) == index(x, y))
+                ++run;
+            out.push_back(static_cast<std::uint8_t>(run));
+            out.push_back(index(x, y));
+            x += run;
+        }
+        out.insert(out.end(), {0, 0});
+    }
+    out.insert(out.end(), {0, 1});
+    return out;
+}
+
 // One marker segment of a JPEG stream.
 struct Segment {
     std::uint8_t marker = 0;
@@ -138,6 +183,69 @@ TEST(JpegEncoder, WritesTheSameBytesAsCjpegForTheSamePixels)
         EXPECT_EQ(ours, CjpegProgressive(Bmp24ForCjpeg(c.width, c.height, c.pixel), c.quality)) << c.what;
     }
     EXPECT_GT(Encode(512, 384, 100, Noise(1)).size(), 16u * 4096u);
+}
+
+TEST(JpegEncoder, GivesCjpegsBytesOnOneWorkerOrMany)
+{
+    REQUIRE_PROGRAM(CjpegProgram);
+    const auto palette = [](int count) {
+        return ColorTable(count, [](int i) {
+            return Rgb{static_cast<std::uint8_t>(i * 37), static_cast<std::uint8_t>(255 - i * 11), static_cast<std::uint8_t>(i * i)};
+        });
+    };
+    const auto mixed = [](int x, int y) { return static_cast<std::uint32_t>(x * 2654435761u ^ y * 40503u); };
+    const auto bands = [](int x, int y) { return static_cast<std::uint8_t>((x / 7 + y / 3) % 256); };
+    struct Case {
+        BmpSpec layout;
+        int quality;
+        const char* what;
+    } cases[] = {
+        {{.width = 1, .height = 1, .bitCount = 24, .pixels = PackRows(1, 1, 24, false, mixed)}, 100, "one pixel"},
+        {{.width = 1, .height = 37, .bitCount = 8, .colorTable = palette(256), .pixels = PackRows(1, 37, 8, false, mixed)},
+         50, "one column, 8 bits"},
+        {{.width = 53, .height = 1, .bitCount = 1, .colorTable = palette(2), .pixels = PackRows(53, 1, 1, false, mixed)},
+         1, "one row, 1 bit"},
+        {{.width = 45, .height = -31, .bitCount = 4, .colorTable = palette(16), .pixels = PackRows(45, 31, 4, true, mixed)},
+         100, "mid-MCU both ways, 4 bits, top-down"},
+        {{.width = 33, .height = 17, .bitCount = 16, .pixels = PackRows(33, 17, 16, false, mixed)}, 50, "16 bits"},
+        {{.width = 130, .height = 67, .bitCount = 32, .pixels = PackRows(130, 67, 32, false, mixed)}, 1, "32 bits"},
+        {{.width = 97, .height = 41, .bitCount = 8, .compression = 1, .colorTable = palette(256),
+          .pixels = Rle8Rows(97, 41, bands)},
+         100, "RLE8"},
+        {{.width = 517, .height = 333, .bitCount = 24, .pixels = PackRows(517, 333, 24, false, mixed)}, 100,
+         "every scan's stream many buffers long"},
+        {{.width = 640, .height = 480, .bitCount = 24, .pixels = PackRows(640, 480, 24, false, [](int x, int y) {
+              return static_cast<std::uint32_t>((x * 3) << 16 | (y / 2) << 8 | ((x + y) & 255));
+          })},
+         50, "a smooth picture, long runs of zero coefficients"},
+        {{.width = 65500, .height = 1, .bitCount = 24, .pixels = PackRows(65500, 1, 24, false, mixed)}, 75,
+         "the widest picture"},
+    };
+    for (const Case& c : cases) {
+        const Bytes file = WriteBmp(c.layout);
+        const TBitmap picture = Load(file);
+        const Bytes expected = CjpegProgressive(Bmp24ForCjpeg(picture.Width(), picture.Height(), ColoursOf(picture)), c.quality);
+        const auto quality = static_cast<std::uint8_t>(c.quality);
+        for (unsigned workers : {1u, 2u, 3u, 8u}) {
+            EXPECT_EQ(EncodeProgressiveJpeg(Load(file), quality, workers), expected) << c.what << ", " << workers << " workers";
+            EXPECT_EQ(EncodeProgressiveJpeg(picture, quality, workers), expected) << c.what << ", " << workers << " workers, kept";
+        }
+    }
+}
+
+TEST(JpegEncoder, FailsOnManyWorkersAsOnOne)
+{
+    for (unsigned workers : {1u, 4u}) {
+        for (const auto& [width, height] : {std::pair{65501, 1}, std::pair{1, 65501}, std::pair{0, 5}}) {
+            PixelRows rows(width, Gradient);
+            try {
+                EncodeProgressiveJpeg(width, height, 75, rows, workers);
+                ADD_FAILURE() << width << " x " << height << " encoded";
+            } catch (const EJPEG& e) {
+                EXPECT_EQ(e.Message(), EncodeFailure(width, height)) << workers << " workers";
+            }
+        }
+    }
 }
 
 TEST(JpegEncoder, BlueGreenRedRowsGiveTheBytesOfRedGreenBlueRows)
@@ -306,6 +414,10 @@ TEST(JpegEncoder, ABitmapGivenBackRowByRowGivesTheBytesOfOneKept)
         };
         const TBitmap kept = load();
         ASSERT_GE(kept.Stride() * static_cast<std::size_t>(height), std::size_t{6} << 20) << c.what;
-        EXPECT_EQ(EncodeProgressiveJpeg(load(), 90), EncodeProgressiveJpeg(kept, 90)) << c.what;
+        const Bytes expected = EncodeProgressiveJpeg(kept, 90);
+        // Several workers read stripes out of order, and rows go back only
+        // once every stripe above them is done.
+        for (unsigned workers : {1u, 4u})
+            EXPECT_EQ(EncodeProgressiveJpeg(load(), 90, workers), expected) << c.what << ", " << workers << " workers";
     }
 }

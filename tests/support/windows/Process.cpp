@@ -160,7 +160,7 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string
     return result;
 }
 
-ProgramResult RunProgramWithTerminalStderr(const std::vector<std::string>&)
+ProgramResult RunProgramWithTerminalStderr(const std::vector<std::string>&, unsigned short)
 {
     throw std::runtime_error("a pseudo-terminal is a POSIX thing; Windows tests need a console of their own");
 }

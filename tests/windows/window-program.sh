@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# The real ruvelt.exe under Wine on an X server of its own with openbox,
+# driven with xdotool as a user drives it:
+#   window-program.sh BIN_DIR CJPEG
+# the main window at its designed place (outer top-left 341, 208; client
+# 168 x 167 at 96 dpi) with its caption; Load through the open dialog and
+# the preview drawn from the picture; the emptied quality box answered;
+# Convert at "75" through the save dialog giving cjpeg's bytes; a bad
+# bitmap's error box; About shown and brought to the front; File, Exit
+# with exit code 0. Then a minimized start, and the layout at 144 and 192
+# dpi at 1.5 and 2 times the size.
+set -euo pipefail
+bin=$1 cjpeg=$2
+# shellcheck source=wine-session.sh
+. "$(dirname "$0")/wine-session.sh"
+trap end_session EXIT
+start_session "$(mktemp -d)" || fail "no X session"
+work=$session/files
+mkdir "$work"
+
+# A 2 x 2 bitmap, four colours, one in each quarter of the preview.
+convert -size 2x2 xc:red -fill lime -draw 'point 1,0' -fill blue -draw 'point 0,1' \
+  -fill yellow -draw 'point 1,1' "BMP3:$work/quarters.bmp"
+printf 'BM this is no bitmap at all' >"$work/bad.bmp"
+
+start_program() {
+  (cd "$work" && exec "$wine" "$@" >>"$session/ruvelt.log" 2>&1) &
+  app=$!
+}
+main_window() {
+  wait_for has_window Morvane || fail "the main window did not appear: $(cat "$session/ruvelt.log")"
+  main=$(window_named Morvane)
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  # The menu bar takes what the window's height has beyond the client's.
+  menu=$((HEIGHT - 167))
+}
+click_client() { xdotool mousemove --window "$main" "$1" $((menu + $2)) click 1; }
+expect_box() {
+  wait_for has_window "$1" || fail "no box captioned \"$1\" appeared ($2)"
+  wait_for has_focus "$1" || fail "the box \"$1\" did not take the focus ($2)"
+  xdotool key Return
+  wait_for no_window "$1" || fail "the box \"$1\" did not close ($2)"
+  wait_for has_focus Morvane || fail "the main window was not active again after the box ($2)"
+}
+open_through_dialog() {
+  wait_for has_window "$1" || fail "the dialog \"$1\" did not appear"
+  wait_for has_focus "$1" || fail "the dialog \"$1\" did not take the focus"
+  xdotool type --delay 2 "$(windows_path "$2")"
+  submit_dialog "$1" || fail "the dialog \"$1\" did not close"
+}
+
+# --- At 96 dpi: the whole road of one conversion.
+start_program "$bin/ruvelt.exe"
+main_window
+read -r x y _ _ < <(outer_geometry "$main")
+[ "$x $y" = "341 208" ] || fail "the main window's outer top-left is $x, $y, not 341, 208"
+[ "$WIDTH" -eq 168 ] || fail "the client area is $WIDTH pixels wide, not 168"
+[ "$menu" -ge 15 ] && [ "$menu" -le 30 ] || fail "the window is $HEIGHT high: no menu bar above a 167-pixel client"
+
+click_client 37 128
+open_through_dialog Open "$work/quarters.bmp"
+wait_for has_focus Morvane || fail "the main window did not take the focus back after Load"
+sleep 0.5
+# The preview: Image1 at (26, 0), 113 x 113; the middle of each quarter.
+for sample in "54 28 255 0 0" "110 28 0 255 0" "54 84 0 0 255" "110 84 255 255 0"; do
+  read -r px py r g b <<<"$sample"
+  got=$(pixel "$main" "$px" $((menu + py)))
+  [ "$got" = "$r $g $b" ] || fail "the preview at ($px, $py) is $got, not $r $g $b"
+done
+
+# The quality box: emptied, it says so and reads "100" again; then "75".
+click_client 127 156
+xdotool key ctrl+a BackSpace
+expect_box Ruvelt "the emptied quality box"
+click_client 127 156
+xdotool key ctrl+a
+xdotool type 75
+
+click_client 130 128
+open_through_dialog "Save As" "$work/photo"
+wait_for test -s "$work/photo.Jpg" || fail "no photo.Jpg was written"
+sleep 0.5
+"$cjpeg" -baseline -progressive -quality 75 "$work/quarters.bmp" >"$work/expected.jpg"
+cmp "$work/photo.Jpg" "$work/expected.jpg" || fail "the window wrote other bytes than cjpeg at quality 75"
+
+# A file that is no bitmap: the default error box, and the program goes on.
+click_client 37 128
+open_through_dialog Open "$work/bad.bmp"
+expect_box Ruvelt "the bad bitmap"
+
+# Help, About twice: one box, in front each time; File, Exit with it open.
+xdotool key alt+h a
+wait_for has_window About || fail "the About box did not appear"
+about=$(window_named About)
+xdotool windowactivate --sync "$main"
+xdotool key alt+h a
+wait_for sh -c "[ \"\$(xdotool getactivewindow)\" = $about ]" || fail "About did not bring the box to the front"
+[ "$(xdotool search --onlyvisible --name '^About$' | wc -l)" -eq 1 ] || fail "a second About box appeared"
+xdotool windowactivate --sync "$main"
+xdotool key alt+f x
+wait_for_exit "$app" || fail "File, Exit did not end the program"
+app=
+[ "$status" -eq 0 ] || fail "File, Exit ended with exit code $status"
+
+# --- A minimized start: no window on the screen until it is restored,
+# then at its designed place.
+start_program start /wait /min "$(windows_path "$bin/ruvelt.exe")"
+wait_for sh -c "xdotool search --name '^Morvane\$' | grep -q ." || fail "the minimized program has no main window"
+main=$(xdotool search --name '^Morvane$' | head -1)
+wait_for sh -c "xprop -id $main WM_STATE | grep -q Iconic" || fail "the main window did not start minimized: $(xprop -id "$main" WM_STATE)"
+xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowmap "$main"
+main_window
+read -r x y _ _ < <(outer_geometry "$main")
+[ "$x $y" = "341 208" ] || fail "restored, the main window's outer top-left is $x, $y, not 341, 208"
+xdotool key alt+f x
+wait_for_exit "$app" || fail "File, Exit did not end the minimized start"
+app=
+
+# --- Other dots per inch: the layout at that many times the size.
+for dpi in 144 192; do
+  set_dpi "$dpi"
+  start_program "$bin/ruvelt.exe"
+  wait_for has_window Morvane || fail "no main window at $dpi dpi"
+  main=$(window_named Morvane)
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  wanted=$((168 * dpi / 96))
+  [ "$WIDTH" -eq "$wanted" ] || fail "at $dpi dpi the client area is $WIDTH wide, not $wanted"
+  xdotool windowactivate --sync "$main"
+  xdotool key alt+f x
+  wait_for_exit "$app" || fail "File, Exit did not end the program at $dpi dpi"
+  app=
+  [ "$status" -eq 0 ] || fail "at $dpi dpi File, Exit ended with exit code $status"
+done
+echo "ruvelt.exe under Wine: passed"
