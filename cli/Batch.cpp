@@ -2,6 +2,7 @@
 
 #include "cli/Failure.h"
 #include "cli/Report.h"
+#include "cli/RunRecord.h"
 #include "cli/Sources.h"
 #include "cli/System.h"
 #include "imaging/Convert.h"
@@ -121,16 +122,24 @@ bool InShard(const Shard& shard, std::uint64_t ordinal)
     return ordinal % shard.count == shard.index - 1;
 }
 
-// The number of sources of the shard, when a second walk over them gives it.
-std::optional<std::size_t> CountSources(const Options& options)
+// The sources of all shards and the number of this one's, from a walk ahead
+// of the run's, when a second walk sees the same list.
+struct ListedSources {
+    SourceFingerprint all;
+    std::size_t inShard = 0;
+};
+
+std::optional<ListedSources> ListSources(const Options& options)
 {
     if (!SourceList::CanReadTwice(options))
         return std::nullopt;
     SourceList sources(options);
-    std::size_t count = 0;
-    for (std::uint64_t ordinal = 0; sources.Next(); ++ordinal)
-        count += InShard(options.shard, ordinal) ? 1 : 0;
-    return count;
+    ListedSources listed;
+    for (std::uint64_t ordinal = 0; std::optional<BatchSource> source = sources.Next(); ++ordinal) {
+        listed.all.Add(source->name);
+        listed.inShard += InShard(options.shard, ordinal) ? 1 : 0;
+    }
+    return listed;
 }
 
 class Batch {
@@ -140,8 +149,11 @@ public:
           sources_(sources),
           report_(report),
           register_(sources.TargetsMeetOnlyInOneFolder()),
-          progress_(terminal ? CountSources(options) : std::nullopt, terminal)
+          listed_(report || terminal ? ListSources(options) : std::nullopt),
+          progress_(listed_ ? std::optional(listed_->inShard) : std::nullopt, terminal)
     {
+        if (report_)
+            report_->WriteLine(RunLine(options_, listed_ ? std::optional(listed_->all) : std::nullopt));
     }
 
     // Takes the next source until none is left.
@@ -158,7 +170,9 @@ public:
         // last lines of the report and of the summary.
         targets_.Commit();
         const std::lock_guard lock(mutex_);
-        bool whole = true;
+        bool whole = SameSourcesAsListed();
+        if (report_)
+            report_->WriteLine(EndLine(walked_));
         if (report_ && !report_->Close()) {
             Print(std::string(ProgramName) + ": " + options_.reportFile + ": " + ErrorBoxText(messages::StreamWrite) + "\n");
             whole = false;
@@ -167,6 +181,17 @@ public:
     }
 
 private:
+    // A list that changed between the walk ahead and the run's own leaves
+    // the report's first line wrong about the run.
+    bool SameSourcesAsListed() const
+    {
+        if (!report_ || !listed_ || listed_->all.Text() == walked_.Text())
+            return true;
+        Print(std::string(ProgramName) + ": the sources changed during the run: " + std::to_string(listed_->all.Count()) +
+              " listed at its start, " + std::to_string(walked_.Count()) + " walked\n");
+        return false;
+    }
+
     // The next source of this shard, all sources being judged for their
     // targets on the way. Two sources of one target would see the one to
     // finish last win unseen: the first keeps it, and each later one fails.
@@ -177,6 +202,8 @@ private:
             if (source->failure.empty())
                 if (std::optional<std::string> owner = register_.Take(*source))
                     source->failure = source->target + " is already the target of " + *owner;
+            walked_.Add(source->name);
+            source->index = ordinal_;
             if (InShard(options_.shard, ordinal_++))
                 return source;
         }
@@ -198,6 +225,7 @@ private:
     {
         const auto start = std::chrono::steady_clock::now();
         SourceOutcome outcome{Kind::Failed, source.name, source.target, {}};
+        outcome.index = source.index;
         if (!source.failure.empty()) {
             outcome.message = ErrorBoxText(source.failure);
         } else if (options_.update && IsUpToDate(source.name, source.target)) {
@@ -249,6 +277,7 @@ private:
     void Committed(Written written, std::exception_ptr failure)
     {
         SourceOutcome outcome{Kind::Converted, written.source.name, written.source.target, {}};
+        outcome.index = written.source.index;
         if (failure) {
             outcome.kind = Kind::Failed;
             outcome.message = FailureText(failure);
@@ -309,6 +338,8 @@ private:
     std::mutex mutex_;
     TargetRegister register_;
     std::uint64_t ordinal_ = 0;
+    const std::optional<ListedSources> listed_;
+    SourceFingerprint walked_; // every source the run's walk gave, of all shards
     Progress progress_;
     // After progress_ and report_, which its commits reach, so that it goes
     // first.

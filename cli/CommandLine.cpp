@@ -105,6 +105,8 @@ Options ParseCommandLine(const std::vector<std::string>& arguments)
         } else if (argument == "--version") {
             options.mode = Options::Mode::Version;
             return options;
+        } else if (argument == "--check-reports") {
+            options.mode = Options::Mode::CheckReports;
         } else if (auto quality = reader.Value(argument, "-q", "--quality")) {
             options.qualityText = *quality;
         } else if (auto jobs = reader.Value(argument, "-j", "--jobs")) {
@@ -140,6 +142,12 @@ Options ParseCommandLine(const std::vector<std::string>& arguments)
         }
     }
 
+    if (options.mode == Options::Mode::CheckReports) {
+        if (batch || !batchOnly.empty() || operands.empty())
+            throw UsageError("--check-reports takes report files and no other option");
+        options.sources = std::move(operands);
+        return options;
+    }
     if (batch) {
         if (operands.empty() && options.filesFrom.empty())
             throw UsageError("no SOURCE given");
@@ -182,7 +190,8 @@ std::string UsageText()
     const std::string name = ProgramName;
     return "Usage: " + name + " [--quality TEXT] SOURCE TARGET\n"
            "       " + name + " [--quality TEXT] [--jobs N] --output-dir DIR SOURCE...\n"
-           "       " + name + " [OPTION]... --output-dir DIR [--files-from FILE] [SOURCE]...\n";
+           "       " + name + " [OPTION]... --output-dir DIR [--files-from FILE] [SOURCE]...\n"
+           "       " + name + " --check-reports REPORT...\n";
 }
 
 std::string HelpText()
@@ -214,7 +223,12 @@ std::string HelpText()
            "                        N-th source from the K-th, counted over all of them\n"
            "                        (folders walked in name order), for job arrays\n"
            "      --report FILE     with --output-dir: one JSON object per source and\n"
-           "                        line, as each ends; - writes them to standard output\n"
+           "                        line, as each ends; - writes them to standard output;\n"
+           "                        the first and last lines describe the run\n"
+           "      --check-reports REPORT...\n"
+           "                        check that the reports of a job's shards are all of\n"
+           "                        one run over one list, each source in one of them:\n"
+           "                        exit 0, or 1 with a line for each fault\n"
            "  -h, --help            show this help and exit\n"
            "      --version         show the version and exit\n"
            "\n"

@@ -18,13 +18,13 @@ struct Shard {
 };
 
 struct Options {
-    enum class Mode { Convert, Batch, Help, Version };
+    enum class Mode { Convert, Batch, Help, Version, CheckReports };
 
     Mode mode = Mode::Convert;
     std::string qualityText = "100";
     unsigned jobs = 0; // 0: one per core
     std::string outputDir;
-    std::vector<std::string> sources; // one for Convert
+    std::vector<std::string> sources; // one for Convert; the reports for CheckReports
     std::string target;               // Convert only
     // Batch only:
     bool recursive = false;

@@ -4,6 +4,7 @@
 #include "cli/CommandLine.h"
 #include "cli/Failure.h"
 #include "cli/Main.h"
+#include "cli/ReportCheck.h"
 #include "cli/System.h"
 #include "imaging/Convert.h"
 #include "runtime/FileWrite.h"
@@ -63,6 +64,8 @@ int ruvelt::cli::Run(const std::vector<std::string>& arguments)
         return ConvertOne(options);
     case Options::Mode::Batch:
         return RunBatch(options);
+    case Options::Mode::CheckReports:
+        return CheckReports(options.sources);
     }
     return 2;
 }

@@ -5,6 +5,8 @@
 #include "runtime/Exception.h"
 
 #include <cinttypes>
+#include <filesystem>
+#include <system_error>
 
 namespace ruvelt::cli {
 
@@ -96,6 +98,11 @@ Report::Report(const std::string& fileName)
         file_ = stdout;
         return;
     }
+    // As the output folder is made for the targets.
+    std::error_code ignored;
+    const std::filesystem::path folder = PathFromName(fileName).parent_path();
+    if (!folder.empty())
+        std::filesystem::create_directories(folder, ignored);
     file_ = CreateFileForWriting(fileName);
     if (!file_)
         throw EFCreateError(messages::CannotCreateFile(fileName));
@@ -115,9 +122,15 @@ void Report::Add(const SourceOutcome& outcome)
     line += OutcomeName(outcome.kind);
     line += "\",\"message\":" + (outcome.message.empty() ? std::string("null") : JsonString(outcome.message));
     char numbers[128];
-    std::snprintf(numbers, sizeof numbers, ",\"bytes_read\":%" PRIu64 ",\"bytes_written\":%" PRIu64 ",\"milliseconds\":%.3f}\n",
+    std::snprintf(numbers, sizeof numbers, ",\"bytes_read\":%" PRIu64 ",\"bytes_written\":%" PRIu64 ",\"milliseconds\":%.3f",
                   outcome.bytesRead, outcome.bytesWritten, outcome.milliseconds);
     line += numbers;
+    line += ",\"index\":" + std::to_string(outcome.index) + "}\n";
+    WriteLine(line);
+}
+
+void Report::WriteLine(const std::string& line)
+{
     // Standard output may be a console, which takes text as characters.
     const bool written = owned_ ? std::fwrite(line.data(), 1, line.size(), file_) == line.size() && std::fflush(file_) == 0
                                 : WriteText(Channel::Output, line);

@@ -4,12 +4,15 @@
 // flushed as each source ends, in the order they end:
 //
 //   {"source":"a/b.bmp","target":"out/b.jpg","outcome":"converted",
-//    "message":null,"bytes_read":1078,"bytes_written":645,"milliseconds":1.204}
+//    "message":null,"bytes_read":1078,"bytes_written":645,"milliseconds":1.204,
+//    "index":17}
 //
 // outcome is "converted", "skipped" (an --update whose target is up to
 // date) or "failed", with message the failure's line as standard error
 // shows it after the source's name, null otherwise. bytes_read is the
 // source's size and bytes_written the target's, both 0 unless converted.
+// index is the source's place among the sources of all shards, from 0.
+// The first and the last line describe the run (cli/RunRecord.h).
 // Names are UTF-8 as JSON wants them; a byte that is not part of valid
 // UTF-8 is written as the lone surrogate \udcXX (XX the byte), which
 // Python reads back with os.fsencode.
@@ -30,12 +33,13 @@ struct SourceOutcome {
     std::uint64_t bytesRead = 0;
     std::uint64_t bytesWritten = 0;
     double milliseconds = 0;
+    std::uint64_t index = 0; // the source's place among all the shards' sources, from 0
 };
 
 class Report {
 public:
-    // Creates fileName, or takes standard output for "-". Fails with
-    // EFCreateError "Cannot create file NAME".
+    // Creates fileName, and its folder when missing, or takes standard
+    // output for "-". Fails with EFCreateError "Cannot create file NAME".
     explicit Report(const std::string& fileName);
     ~Report();
     Report(const Report&) = delete;
@@ -43,6 +47,8 @@ public:
 
     // Not thread-safe: the caller holds its lock.
     void Add(const SourceOutcome& outcome);
+    // A whole line of its own, "\n" included (cli/RunRecord.h's).
+    void WriteLine(const std::string& line);
     // False when a line could not be written.
     bool Close();
 

@@ -18,6 +18,7 @@
 
 #include "cli/CommandLine.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <istream>
@@ -35,6 +36,7 @@ struct BatchSource {
     // This source begins a walked folder's bitmaps: no target of an earlier
     // folder of the same walk lies in this one's target folder.
     bool beginsFolder = false;
+    std::uint64_t index = 0; // its place in the whole list, from 0, set by the batch
 };
 
 class SourceList {
