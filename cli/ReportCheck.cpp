@@ -1,6 +1,7 @@
 #include "cli/ReportCheck.h"
 
 #include "cli/CommandLine.h"
+#include "cli/Report.h"
 #include "cli/System.h"
 #include "runtime/Exception.h"
 
@@ -423,7 +424,7 @@ private:
                 if (!ofCommon)
                     continue;
                 if (entry.index >= seen.size() || entry.index % part.shards != part.shard - 1)
-                    Find(part.file + ":" + std::to_string(entry.line) + ": " + entry.source + " is source " +
+                    Find(part.file + ":" + std::to_string(entry.line) + ": " + OnOneLine(entry.source) + " is source " +
                          std::to_string(entry.index) + ", which is not of shard " + part.ShardName());
                 else
                     seen[entry.index] = true;
@@ -431,13 +432,21 @@ private:
         }
         for (const auto& [source, files] : reportsOf)
             if (files.size() > 1)
-                Find(source + " is in more than one report: " + Joined(files));
+                Find(OnOneLine(source) + " is in more than one report: " + Joined(files));
         if (!common.List().fingerprint)
             return;
         for (std::uint64_t index = 0; index < seen.size(); ++index)
             if (!seen[index])
                 Find("source " + std::to_string(index) + " of " + std::to_string(seen.size()) + " (shard " +
                      std::to_string(index % common.shards + 1) + "/" + std::to_string(common.shards) + ") is in no report");
+    }
+
+    // A name on a line of its own: one with a control character (a newline
+    // is allowed in a name) as the report spells it.
+    static std::string OnOneLine(const std::string& name)
+    {
+        const bool plain = std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+        return plain ? name : JsonString(name);
     }
 
     static std::string Joined(const std::vector<std::string>& names)

@@ -16,9 +16,10 @@
 //   FILE:LINE: SOURCE is source I, which is not of shard K/N
 //   shard K/N is in no report
 //   shard K/N is in more than one report: A, B
-//   SOURCE is in more than one report: A, B   (or "twice in A")
+//   SOURCE is in more than one report: A, B   (A twice when twice in A)
 //   source I of N (shard K/N) is in no report
-// With none, a summary goes to standard output: "N reports, M sources:
+// A name with a control character in it shows as the report spells it, in
+// quotes, so that each finding stays one line. With none, a summary goes to standard output: "N reports, M sources:
 // C converted, S skipped, F failed". Returns 0 without findings (failed
 // conversions are an outcome, not a finding), 1 with.
 
