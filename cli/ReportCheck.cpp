@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <string_view>
+#include <system_error>
 
 namespace ruvelt::cli {
 
@@ -258,7 +260,10 @@ public:
     {
         Part part;
         part.file = file;
-        std::ifstream in(PathFromName(file), std::ios::binary);
+        std::error_code ignored;
+        std::ifstream in;
+        if (!std::filesystem::is_directory(PathFromName(file), ignored))
+            in.open(PathFromName(file), std::ios::binary);
         if (!in.is_open()) {
             Find(ErrorBoxText(messages::CannotOpenFile(file)));
             return;

@@ -247,14 +247,17 @@ TEST(ReportCheck, EachFaultOfAJobIsNamedOnALineOfItsOwn)
          },
          {"^ruvelt-convert: .*/part2.jsonl: the sources changed during the run \\(8 sources \\(sha256:[0-9a-f]{64}\\) "
           "listed at its start, 9 sources \\(sha256:0{64}\\) walked\\)$"}},
-        {"a report that is not there, and a file that is no report",
+        {"a report that is not there, a folder, and a file that is no report",
          [](Job& job, const TempDir& dir) {
              std::vector<std::string> reports = job.Whole(1);
              reports.push_back(dir.File("none.jsonl"));
              reports.push_back(dir.Write("other.jsonl", {'{', '}', '\n'}));
+             fs::create_directory(dir.File("folder.jsonl"));
+             reports.push_back(dir.File("folder.jsonl"));
              return reports;
          },
-         {"^ruvelt-convert: Cannot open file .*/none.jsonl.$", "^ruvelt-convert: .*/other.jsonl: does not begin with the line of a run$"}},
+         {"^ruvelt-convert: Cannot open file .*/none.jsonl.$", "^ruvelt-convert: Cannot open file .*/folder.jsonl.$",
+          "^ruvelt-convert: .*/other.jsonl: does not begin with the line of a run$"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
