@@ -3,6 +3,7 @@
 #include "cli/Failure.h"
 #include "cli/Report.h"
 #include "cli/RunRecord.h"
+#include "cli/ShardRule.h"
 #include "cli/Sources.h"
 #include "cli/System.h"
 #include "imaging/Convert.h"
@@ -116,12 +117,6 @@ private:
     std::unordered_map<std::string, std::string> owners_;
 };
 
-// Whether this shard converts the source at position ordinal (from 0) of all of them.
-bool InShard(const Shard& shard, std::uint64_t ordinal)
-{
-    return ordinal % shard.count == shard.index - 1;
-}
-
 // The sources of all shards and the number of this one's, from a walk ahead
 // of the run's, when a second walk sees the same list.
 struct ListedSources {
@@ -129,16 +124,14 @@ struct ListedSources {
     std::size_t inShard = 0;
 };
 
-std::optional<ListedSources> ListSources(const Options& options)
+std::optional<ListedSources> ListSources(const Options& options, ShardRule rule)
 {
     if (!SourceList::CanReadTwice(options))
         return std::nullopt;
     SourceList sources(options);
     ListedSources listed;
-    for (std::uint64_t ordinal = 0; std::optional<BatchSource> source = sources.Next(); ++ordinal) {
-        listed.all.Add(source->name);
-        listed.inShard += InShard(options.shard, ordinal) ? 1 : 0;
-    }
+    while (std::optional<BatchSource> source = sources.Next())
+        listed.inShard += rule.Takes(source->name, listed.all) ? 1 : 0;
     return listed;
 }
 
@@ -149,7 +142,8 @@ public:
           sources_(sources),
           report_(report),
           register_(sources.TargetsMeetOnlyInOneFolder()),
-          listed_(report || terminal ? ListSources(options) : std::nullopt),
+          rule_(options),
+          listed_(report || terminal ? ListSources(options, rule_) : std::nullopt),
           progress_(listed_ ? std::optional(listed_->inShard) : std::nullopt, terminal)
     {
         if (report_)
@@ -202,9 +196,8 @@ private:
             if (source->failure.empty())
                 if (std::optional<std::string> owner = register_.Take(*source))
                     source->failure = source->target + " is already the target of " + *owner;
-            walked_.Add(source->name);
-            source->index = ordinal_;
-            if (InShard(options_.shard, ordinal_++))
+            source->index = ordinal_++;
+            if (rule_.Takes(source->name, walked_))
                 return source;
         }
         return std::nullopt;
@@ -338,6 +331,7 @@ private:
     std::mutex mutex_;
     TargetRegister register_;
     std::uint64_t ordinal_ = 0;
+    ShardRule rule_;
     const std::optional<ListedSources> listed_;
     SourceFingerprint walked_; // every source the run's walk gave, of all shards
     Progress progress_;
@@ -355,6 +349,10 @@ unsigned WorkerCount(const Options& options)
 
 int RunBatch(const Options& options)
 {
+    if (options.bySize && !SourceList::CanReadTwice(options)) {
+        Print(std::string(ProgramName) + ": --by-size reads the list twice: a file, not a pipe\n");
+        return 2;
+    }
     std::optional<SourceList> sources;
     std::optional<Report> report;
     try {

@@ -132,6 +132,9 @@ Options ParseCommandLine(const std::vector<std::string>& arguments)
         } else if (auto shard = reader.Value(argument, "", "--shard")) {
             options.shard = ParseShard(*shard);
             batchOption("--shard");
+        } else if (argument == "--by-size") {
+            options.bySize = true;
+            batchOption("--by-size");
         } else if (auto report = reader.Value(argument, "", "--report")) {
             if (report->empty())
                 throw UsageError("--report needs a file name");
@@ -155,6 +158,8 @@ Options ParseCommandLine(const std::vector<std::string>& arguments)
             throw UsageError("--output-dir needs a folder");
         if (options.nullSeparated && options.filesFrom.empty())
             throw UsageError("--null needs --files-from");
+        if (options.bySize && options.filesFrom == StandardStream)
+            throw UsageError("--by-size reads the list twice: a file, not standard input");
         for (const std::string& operand : operands)
             if (operand == StandardStream)
                 throw UsageError("- (standard input) is a SOURCE only with a TARGET, not with --output-dir");
@@ -222,6 +227,8 @@ std::string HelpText()
            "      --shard K/N       with --output-dir: convert only part K of N, every\n"
            "                        N-th source from the K-th, counted over all of them\n"
            "                        (folders walked in name order), for job arrays\n"
+           "      --by-size         with --shard: part K of N equal slices of all the\n"
+           "                        sources' bytes instead, in the same order\n"
            "      --report FILE     with --output-dir: one JSON object per source and\n"
            "                        line, as each ends; - writes them to standard output;\n"
            "                        the first and last lines describe the run\n"

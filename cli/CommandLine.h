@@ -32,6 +32,7 @@ struct Options {
     bool nullSeparated = false;
     bool update = false;
     Shard shard;
+    bool bySize = false; // shards by bytes, not by count
     std::string reportFile; // empty: none; "-": standard output
 };
 

@@ -244,6 +244,7 @@ struct Part {
     bool usable = false; // begins with the line of a run
     std::string work;
     unsigned shard = 0, shards = 0;
+    bool bySize = false; // which sources a shard takes follows their sizes, which the reports do not hold
     ListSummary listed, walked;
     bool ended = false;
     std::vector<Entry> entries;
@@ -367,6 +368,8 @@ private:
             part.shard > part.shards)
             return false;
         part.work = work->written;
+        const Json* bySize = work->Member("by_size");
+        part.bySize = bySize && bySize->text == "true";
         part.listed = Summary(run);
         part.usable = true;
         return true;
@@ -428,7 +431,7 @@ private:
                 reportsOf[entry.source].push_back(part.file);
                 if (!ofCommon)
                     continue;
-                if (entry.index >= seen.size() || entry.index % part.shards != part.shard - 1)
+                if (entry.index >= seen.size() || (!part.bySize && entry.index % part.shards != part.shard - 1))
                     Find(part.file + ":" + std::to_string(entry.line) + ": " + OnOneLine(entry.source) + " is source " +
                          std::to_string(entry.index) + ", which is not of shard " + part.ShardName());
                 else

@@ -88,6 +88,12 @@ void SourceFingerprint::Absorb(const unsigned char* block)
         state_[i] += v[i];
 }
 
+void SourceFingerprint::AddSize(std::uint64_t size)
+{
+    const std::string text = std::to_string(size);
+    Take(reinterpret_cast<const unsigned char*>(text.c_str()), text.size() + 1);
+}
+
 std::string SourceFingerprint::Text() const
 {
     // The padding goes to a copy, so that more names can still be added.
@@ -115,7 +121,8 @@ std::string RunLine(const Options& options, const std::optional<SourceFingerprin
     const std::string work = "{\"program\":" + JsonString(std::string(ProgramName) + " " + version::FileVersion) +
                              ",\"quality\":" + JsonString(options.qualityText) +
                              ",\"output_dir\":" + JsonString(options.outputDir) +
-                             ",\"recursive\":" + Flag(options.recursive) + ",\"update\":" + Flag(options.update) + "}";
+                             ",\"recursive\":" + Flag(options.recursive) + ",\"update\":" + Flag(options.update) +
+                             ",\"by_size\":" + Flag(options.bySize) + "}";
     const std::string shard = std::to_string(options.shard.index) + "/" + std::to_string(options.shard.count);
     return "{\"run\":{\"work\":" + work + ",\"shard\":\"" + shard + "\"," + Summary(listed) + "}}\n";
 }

@@ -5,7 +5,7 @@
 // (cli/ReportCheck.h):
 //
 //   {"run":{"work":{"program":"ruvelt-convert 1.0.0.0","quality":"100",
-//     "output_dir":"out","recursive":true,"update":false},
+//     "output_dir":"out","recursive":true,"update":false,"by_size":false},
 //    "shard":"2/3","sources":2011,"fingerprint":"sha256:9f2c..."}}
 //   ... one line per source of the shard ...
 //   {"end":{"sources":2011,"fingerprint":"sha256:9f2c..."}}
@@ -14,7 +14,8 @@
 // work differs are not parts of one job. sources counts the sources of all
 // shards, and fingerprint is the SHA-256 of their names in the run's order,
 // each followed by a NUL byte (`find ... -print0 | sha256sum` of the same
-// list). The first line comes from a walk of the list before the run starts
+// list); with --by-size each name's size follows it, in decimal and
+// followed by NUL, as that decides the parts too. The first line comes from a walk of the list before the run starts
 // (null for both when the list is read once, from standard input); the last
 // from the run's own walk, written when the run ends, so that a run whose
 // sources changed while it ran, or that was cut off, shows it.
@@ -33,6 +34,8 @@ class SourceFingerprint {
 public:
     SourceFingerprint();
     void Add(const std::string& name);
+    // The size of the name added last, in decimal and followed by NUL.
+    void AddSize(std::uint64_t size);
     std::uint64_t Count() const { return count_; }
     // "sha256:" and 64 hexadecimal digits.
     std::string Text() const;

@@ -163,7 +163,7 @@ TEST(ReportCheck, TheFingerprintIsTheSha256OfAllTheShardsSourcesInOrder)
     EXPECT_EQ(sum.out.substr(0, 64), *fingerprints.begin());
     // The run line says what changes the work, and which part this is.
     EXPECT_NE(Contents(reports[1]).find("\"quality\":\"100\",\"output_dir\":\"" + dir.File("out") +
-                                        "\",\"recursive\":true,\"update\":false},\"shard\":\"2/3\""),
+                                        "\",\"recursive\":true,\"update\":false,\"by_size\":false},\"shard\":\"2/3\""),
               std::string::npos)
         << Contents(reports[1]);
 }
@@ -272,6 +272,73 @@ TEST(ReportCheck, EachFaultOfAJobIsNamedOnALineOfItsOwn)
                                     [&pattern](const std::string& line) { return std::regex_search(line, std::regex(pattern)); }))
                 << pattern << "\n" << check.err;
     }
+}
+
+// The sources of a report with their sizes as read, by their place in the list.
+std::map<int, std::pair<std::string, std::uint64_t>> SourcesOf(const std::string& report)
+{
+    std::map<int, std::pair<std::string, std::uint64_t>> sources;
+    const std::regex line(R"re(^\{"source":"([^"]*)".*"index":([0-9]+)\}$)re");
+    for (const std::string& text : LinesOf(Contents(report))) {
+        std::smatch found;
+        if (std::regex_match(text, found, line))
+            sources[std::stoi(found[2])] = {found[1], fs::file_size(std::string(found[1]))};
+    }
+    return sources;
+}
+
+TEST(ShardsBySize, HoldAboutEqualBytesEachAsRunsOfTheListAndTogetherTheWholeJob)
+{
+    TempDir dir;
+    Job job(dir);
+    // A few large bitmaps among the small ones, which shards by count would
+    // deal out unevenly.
+    for (const char* name : {"big/1.bmp", "big/2.bmp", "big/3.bmp", "w/x.bmp"})
+        job.Put(name, Bmp24(60, 40, Pixel));
+    for (unsigned n : {2u, 3u, 5u}) {
+        SCOPED_TRACE(n);
+        std::vector<std::string> reports;
+        std::uint64_t total = 0, largest = 0;
+        std::vector<std::uint64_t> bytes;
+        int next = 0;
+        for (unsigned k = 1; k <= n; ++k) {
+            reports.push_back(job.Shard(k, n, "size" + std::to_string(k) + ".jsonl", {"--by-size"}));
+            std::uint64_t part = 0;
+            for (const auto& [index, source] : SourcesOf(reports.back())) {
+                EXPECT_EQ(index, next++) << "each part a run of the list, in order";
+                part += source.second;
+                largest = std::max(largest, source.second);
+            }
+            bytes.push_back(part);
+            total += part;
+        }
+        EXPECT_EQ(next, 12);
+        for (std::uint64_t part : bytes)
+            EXPECT_LE(part, total / n + largest) << testing::PrintToString(bytes);
+        const ProgramResult check = Check(reports);
+        EXPECT_EQ(check.exitCode, 0) << check.err;
+        // Another run of the same shard takes the same sources.
+        EXPECT_EQ(SourcesOf(job.Shard(2, n, "again.jsonl", {"--by-size"})), SourcesOf(reports[1]));
+    }
+}
+
+TEST(ShardsBySize, ASizeThatChangedBetweenTheShardsIsCaught)
+{
+    TempDir dir;
+    Job job(dir);
+    std::vector<std::string> reports = {job.Shard(1, 2, "part1.jsonl", {"--by-size"})};
+    job.Put("a.bmp", Bmp24(30, 30, Pixel)); // the same names, one of another size
+    reports.push_back(job.Shard(2, 2, "part2.jsonl", {"--by-size"}));
+    const ProgramResult check = Check(reports);
+    EXPECT_EQ(check.exitCode, 1);
+    EXPECT_TRUE(std::regex_search(check.err, std::regex("part2.jsonl: shard 2/2 saw 8 sources \\(sha256:[0-9a-f]{64}\\), "
+                                                        "not the 8 sources \\(sha256:[0-9a-f]{64}\\) of shard 1/2")))
+        << check.err;
+    // It cannot read a list from standard input twice.
+    const ProgramResult piped = RunConvert({"--shard", "1/2", "--by-size", "--files-from", "-", "-o", dir.File("o")});
+    EXPECT_EQ(piped.exitCode, 2);
+    EXPECT_TRUE(piped.err.starts_with("ruvelt-convert: --by-size reads the list twice: a file, not standard input\n"))
+        << piped.err;
 }
 
 TEST(ReportCheck, WantsAtLeastOneReportAndNoOtherOption)
