@@ -132,6 +132,11 @@ Options ParseCommandLine(const std::vector<std::string>& arguments)
         } else if (auto shard = reader.Value(argument, "", "--shard")) {
             options.shard = ParseShard(*shard);
             batchOption("--shard");
+        } else if (auto base = reader.Value(argument, "", "--base")) {
+            if (base->empty())
+                throw UsageError("--base needs a folder");
+            options.base = *base;
+            batchOption("--base");
         } else if (argument == "--by-size") {
             options.bySize = true;
             batchOption("--by-size");
@@ -227,6 +232,9 @@ std::string HelpText()
            "      --shard K/N       with --output-dir: convert only part K of N, every\n"
            "                        N-th source from the K-th, counted over all of them\n"
            "                        (folders walked in name order), for job arrays\n"
+           "      --base DIR        with --output-dir: a SOURCE below DIR keeps its\n"
+           "                        folders below DIR, as DIR/REL/NAME.jpg; one that\n"
+           "                        is not below DIR fails\n"
            "      --by-size         with --shard: part K of N equal slices of all the\n"
            "                        sources' bytes instead, in the same order\n"
            "      --report FILE     with --output-dir: one JSON object per source and\n"

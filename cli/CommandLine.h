@@ -33,6 +33,7 @@ struct Options {
     bool update = false;
     Shard shard;
     bool bySize = false; // shards by bytes, not by count
+    std::string base;    // empty: none; cli/BaseFolder.h
     std::string reportFile; // empty: none; "-": standard output
 };
 

@@ -122,7 +122,8 @@ std::string RunLine(const Options& options, const std::optional<SourceFingerprin
                              ",\"quality\":" + JsonString(options.qualityText) +
                              ",\"output_dir\":" + JsonString(options.outputDir) +
                              ",\"recursive\":" + Flag(options.recursive) + ",\"update\":" + Flag(options.update) +
-                             ",\"by_size\":" + Flag(options.bySize) + "}";
+                             ",\"by_size\":" + Flag(options.bySize) +
+                             ",\"base\":" + (options.base.empty() ? std::string("null") : JsonString(options.base)) + "}";
     const std::string shard = std::to_string(options.shard.index) + "/" + std::to_string(options.shard.count);
     return "{\"run\":{\"work\":" + work + ",\"shard\":\"" + shard + "\"," + Summary(listed) + "}}\n";
 }

@@ -5,7 +5,7 @@
 // (cli/ReportCheck.h):
 //
 //   {"run":{"work":{"program":"ruvelt-convert 1.0.0.0","quality":"100",
-//     "output_dir":"out","recursive":true,"update":false,"by_size":false},
+//     "output_dir":"out","recursive":true,"update":false,"by_size":false,"base":null},
 //    "shard":"2/3","sources":2011,"fingerprint":"sha256:9f2c..."}}
 //   ... one line per source of the shard ...
 //   {"end":{"sources":2011,"fingerprint":"sha256:9f2c..."}}

@@ -3,7 +3,8 @@
 // The sources of a batch, one after the other, and the target of each:
 // the SOURCE arguments, then the names of the --files-from list; with
 // --recursive a folder among them stands for the bitmaps in it and in the
-// folders below it.
+// folders below it. With --base a SOURCE keeps its folders below the base
+// in its target (cli/BaseFolder.h).
 //
 // A folder is walked in a fixed order, so that every run over the same tree
 // sees the same sequence (the shards count on it): first its bitmaps by

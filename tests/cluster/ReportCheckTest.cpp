@@ -163,7 +163,7 @@ TEST(ReportCheck, TheFingerprintIsTheSha256OfAllTheShardsSourcesInOrder)
     EXPECT_EQ(sum.out.substr(0, 64), *fingerprints.begin());
     // The run line says what changes the work, and which part this is.
     EXPECT_NE(Contents(reports[1]).find("\"quality\":\"100\",\"output_dir\":\"" + dir.File("out") +
-                                        "\",\"recursive\":true,\"update\":false,\"by_size\":false},\"shard\":\"2/3\""),
+                                        "\",\"recursive\":true,\"update\":false,\"by_size\":false,\"base\":null},\"shard\":\"2/3\""),
               std::string::npos)
         << Contents(reports[1]);
 }
@@ -339,6 +339,50 @@ TEST(ShardsBySize, ASizeThatChangedBetweenTheShardsIsCaught)
     EXPECT_EQ(piped.exitCode, 2);
     EXPECT_TRUE(piped.err.starts_with("ruvelt-convert: --by-size reads the list twice: a file, not standard input\n"))
         << piped.err;
+}
+
+// The files below root with their bytes.
+std::map<std::string, std::string> Tree(const fs::path& root)
+{
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), root).string()] = Contents(entry.path().string());
+    return files;
+}
+
+TEST(BaseFolder, HandMadeListsOfPartsKeepTheTreeBelowTheBaseAsAWalkDoes)
+{
+    TempDir dir;
+    Job job(dir);
+    ASSERT_LE(RunConvert({"-r", "-o", dir.File("walked"), dir.File("scans")}).exitCode, 1);
+    // Two lists that split the archive by hand, named in different ways.
+    std::string first, second;
+    int i = 0;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir.Path() / "scans"))
+        if (entry.is_regular_file()) {
+            const std::string relative = fs::relative(entry.path(), dir.Path() / "scans").string();
+            (i % 2 ? first : second) += (i % 3 ? entry.path().string() : "./scans/../scans/" + relative) + "\n";
+            ++i;
+        }
+    for (const std::string& list : {first, second}) {
+        const std::string file = dir.Write("list", Bytes(list.begin(), list.end()));
+        const ProgramResult run = RunProgram({"/bin/sh", "-c", "cd \"$1\" && \"$0\" --base scans --files-from \"$2\" -o listed",
+                                              Program, dir.Path().string(), file});
+        EXPECT_LE(run.exitCode, 1) << run.err;
+    }
+    EXPECT_EQ(Tree(dir.Path() / "listed"), Tree(dir.Path() / "walked"));
+
+    // A folder walked below the base keeps its own place; a source elsewhere fails.
+    const ProgramResult run = RunConvert({"--base", dir.File("scans"), "-r", "-o", dir.File("parts"),
+                                          dir.File("scans/with space"), dir.File("other.bmp"), "--report", dir.File("r.jsonl")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(fs::exists(dir.File("parts/with space/c.jpg")));
+    EXPECT_NE(run.err.find("ruvelt-convert: " + dir.File("other.bmp") + ": Not below the --base folder " + dir.File("scans") + ".\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(Contents(dir.File("r.jsonl")).find("\"outcome\":\"failed\",\"message\":\"Not below the --base folder "),
+              std::string::npos);
 }
 
 TEST(ReportCheck, WantsAtLeastOneReportAndNoOtherOption)
