@@ -227,9 +227,13 @@ run_recipe() {
     local script="$work/recipe-$1.sh"
     recipe "$1" > "$script"
     [ -s "$script" ] || fail "the README has no recipe $1"
+    local started status=0
     echo "--- recipe $1:"
     cat "$script"
-    sh "$script"
+    started=$(date +%s.%N)
+    sh "$script" || status=$?
+    echo "--- recipe $1 took $(python3 -c "import sys; print(round(float(sys.argv[2]) - float(sys.argv[1]), 1))" "$started" "$(date +%s.%N)") s"
+    return "$status"
 }
 
 # dead_host NAME ADDRESS: a host of the ssh config that nothing answers.
