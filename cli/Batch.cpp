@@ -4,6 +4,8 @@
 #include "cli/Messages.h"
 #include "cli/Progress.h"
 #include "cli/Report.h"
+#include "cli/RunRecord.h"
+#include "cli/ShardRule.h"
 #include "cli/Sources.h"
 #include "cli/System.h"
 #include "imaging/Convert.h"
@@ -57,22 +59,22 @@ private:
     std::unordered_map<std::string, std::string> owners_;
 };
 
-// Whether this shard converts the source at position ordinal (from 0) of all of them.
-bool InShard(const Shard& shard, std::uint64_t ordinal)
-{
-    return ordinal % shard.count == shard.index - 1;
-}
+// The sources of all shards and the number of this one's, from a walk ahead
+// of the run's, when a second walk sees the same list.
+struct ListedSources {
+    SourceFingerprint all;
+    std::size_t inShard = 0;
+};
 
-// The number of sources of the shard, when a second walk over them gives it.
-std::optional<std::size_t> CountSources(const Options& options)
+std::optional<ListedSources> ListSources(const Options& options, ShardRule rule)
 {
     if (!SourceList::CanReadTwice(options))
         return std::nullopt;
     SourceList sources(options);
-    std::size_t count = 0;
-    for (std::uint64_t ordinal = 0; sources.Next(); ++ordinal)
-        count += InShard(options.shard, ordinal) ? 1 : 0;
-    return count;
+    ListedSources listed;
+    while (std::optional<BatchSource> source = sources.Next())
+        listed.inShard += rule.Takes(source->name, listed.all) ? 1 : 0;
+    return listed;
 }
 
 bool Exists(const std::string& name)
@@ -89,8 +91,12 @@ public:
           report_(report),
           register_(sources.TargetsMeetOnlyInOneFolder()),
           own_(options),
-          progress_(display.line ? CountSources(options) : std::nullopt, display)
+          rule_(options),
+          listed_(report || display.line ? ListSources(options, rule_) : std::nullopt),
+          progress_(listed_ ? std::optional(listed_->inShard) : std::nullopt, display)
     {
+        if (report_)
+            report_->WriteLine(RunLine(options_, listed_ ? std::optional(listed_->all) : std::nullopt));
     }
 
     // Takes the next source until none is left.
@@ -120,7 +126,9 @@ public:
         // last lines of the report and of the summary.
         targets_.Commit();
         const std::lock_guard lock(mutex_);
-        bool whole = true;
+        bool whole = SameSourcesAsListed();
+        if (report_)
+            report_->WriteLine(EndLine(walked_));
         if (report_ && !report_->Close()) {
             Print(std::string(ProgramName) + ": " + options_.reportFile + ": " + ErrorBoxText(FailureMessage(Failure::StreamWrite)) + "\n");
             whole = false;
@@ -129,6 +137,17 @@ public:
     }
 
 private:
+    // A list that changed between the walk ahead and the run's own leaves
+    // the report's first line wrong about the run.
+    bool SameSourcesAsListed() const
+    {
+        if (!report_ || !listed_ || listed_->all.Text() == walked_.Text())
+            return true;
+        Print(std::string(ProgramName) + ": the sources changed during the run: " + std::to_string(listed_->all.Count()) +
+              " listed at its start, " + std::to_string(walked_.Count()) + " walked\n");
+        return false;
+    }
+
     // The next source of this shard, all sources being judged for their
     // targets on the way. Two sources of one target would see the one to
     // finish last win unseen: the first keeps it, and each later one fails.
@@ -145,7 +164,8 @@ private:
                 else if (std::optional<std::string> owner = register_.Take(*source))
                     source->failure = AlreadyTargetOf(source->target, *owner);
             }
-            if (InShard(options_.shard, ordinal_++))
+            source->index = ordinal_++;
+            if (rule_.Takes(source->name, walked_))
                 return source;
         }
         return std::nullopt;
@@ -174,6 +194,7 @@ private:
     {
         const auto start = std::chrono::steady_clock::now();
         SourceOutcome outcome{Kind::Failed, source.name, source.target, {}};
+        outcome.index = source.index;
         if (!source.failure.empty()) {
             outcome.message = FailureTextOf(source.failure, source.reason);
         } else if (Skips(source)) {
@@ -241,6 +262,7 @@ private:
     {
         SourceOutcome outcome{Kind::Converted, written.source.name, written.source.target, {}};
         outcome.shortfall = written.shortfall;
+        outcome.index = written.source.index;
         if (failure) {
             outcome.kind = Kind::Failed;
             outcome.message = FailureText(failure);
@@ -308,6 +330,9 @@ private:
     TargetRegister register_;
     OwnSources own_;
     std::uint64_t ordinal_ = 0;
+    ShardRule rule_;
+    const std::optional<ListedSources> listed_;
+    SourceFingerprint walked_; // every source the run's walk gave, of all shards
     Progress progress_;
     // After progress_ and report_, which its commits reach, so that it goes
     // first.
@@ -333,6 +358,10 @@ Progress::Display DisplayFor(const Options& options)
 
 int RunBatch(const Options& options)
 {
+    if (options.bySize && !SourceList::CanReadTwice(options)) {
+        Print(std::string(ProgramName) + ": --by-size reads the list twice: a file, not a pipe\n");
+        return 2;
+    }
     std::optional<SourceList> sources;
     std::optional<Report> report;
     try {

@@ -12,8 +12,11 @@ namespace ruvelt::cli {
 // a summary line ends the run. Of sources with the same target only the
 // first is converted; each later one fails. With a shard only every N-th
 // source from the K-th is converted, while sources with the same target are
-// judged over all of them, so that every part judges alike. Returns the exit
-// code: 0 when no file failed, 1 otherwise.
+// judged over all of them, so that every part judges alike. A report
+// begins and ends with the lines of the run (cli/RunRecord.h). Returns the
+// exit code: 0 when no file failed, 1 otherwise, and 1 when the sources
+// changed during the run (the list walked ahead of it and its own walk
+// differ) or the report could not be written whole.
 int RunBatch(const Options& options);
 
 } // namespace ruvelt::cli

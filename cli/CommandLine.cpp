@@ -29,6 +29,9 @@ enum LongOnly : int {
     NoClobberOption,
     StrictOption,
     KeepMetadataOption,
+    BaseOption,
+    BySizeOption,
+    CheckReportsOption,
     VersionOption,
 };
 
@@ -49,6 +52,9 @@ constexpr option LongOptions[] = {
     {"no-clobber", no_argument, nullptr, NoClobberOption},
     {"strict", no_argument, nullptr, StrictOption},
     {"keep-metadata", no_argument, nullptr, KeepMetadataOption},
+    {"base", required_argument, nullptr, BaseOption},
+    {"by-size", no_argument, nullptr, BySizeOption},
+    {"check-reports", no_argument, nullptr, CheckReportsOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, VersionOption},
     {nullptr, 0, nullptr, 0},
@@ -190,6 +196,8 @@ void CheckBatch(const Options& options, const std::vector<std::string>& operands
         throw UsageError("--output-dir needs a folder");
     if (options.nullSeparated && options.filesFrom.empty())
         throw UsageError("--null needs --files-from");
+    if (options.bySize && options.filesFrom == StandardStream)
+        throw UsageError("--by-size reads the list twice: a file, not standard input");
     for (const std::string& operand : operands)
         if (operand == StandardStream)
             throw UsageError("- (standard input) is a SOURCE only with a TARGET, not with --output-dir");
@@ -270,6 +278,19 @@ Options ParseCommandLine(const std::vector<std::string>& arguments)
         case KeepMetadataOption:
             options.keepMetadata = true;
             break;
+        case BaseOption:
+            if (value.empty())
+                throw UsageError("--base needs a folder");
+            options.base = value;
+            batchOption("--base");
+            break;
+        case BySizeOption:
+            options.bySize = true;
+            batchOption("--by-size");
+            break;
+        case CheckReportsOption:
+            options.mode = Options::Mode::CheckReports;
+            break;
         case 'h':
             options.mode = Options::Mode::Help;
             return options;
@@ -282,6 +303,12 @@ Options ParseCommandLine(const std::vector<std::string>& arguments)
     }
     std::vector<std::string> operands(argv.Pointers() + optind, argv.Pointers() + argv.Count());
 
+    if (options.mode == Options::Mode::CheckReports) {
+        if (batch || !batchOnly.empty() || operands.empty())
+            throw UsageError("--check-reports takes report files and no other option");
+        options.sources = std::move(operands);
+        return options;
+    }
     options.qualityByte = ReadQuality(options.qualityText);
     if (options.dryRun && !options.reportFile.empty())
         throw UsageError("--dry-run writes nothing, so it takes no --report");
@@ -328,7 +355,8 @@ std::string UsageText()
     const std::string name = ProgramName;
     return "Usage: " + name + " [OPTION]... SOURCE TARGET\n"
            "       " + name + " [OPTION]... --output-dir DIR SOURCE...\n"
-           "       " + name + " [OPTION]... --output-dir DIR --files-from FILE [SOURCE]...\n";
+           "       " + name + " [OPTION]... --output-dir DIR --files-from FILE [SOURCE]...\n"
+           "       " + name + " --check-reports REPORT...\n";
 }
 
 std::string HelpHint()
@@ -379,8 +407,18 @@ std::string HelpText()
            "      --shard K/N       with --output-dir: convert only part K of N, every\n"
            "                        N-th source from the K-th, counted over all of them\n"
            "                        (folders walked in name order), for job arrays\n"
+           "      --by-size         with --shard: part K of N equal slices of all the\n"
+           "                        sources' bytes instead, in the same order\n"
+           "      --base DIR        with --output-dir: a SOURCE below DIR keeps its\n"
+           "                        folders below DIR, as DIR/REL/NAME.jpg; one that\n"
+           "                        is not below DIR fails\n"
            "      --report FILE     with --output-dir: one JSON object per source and\n"
-           "                        line, as each ends; - writes them to standard output\n"
+           "                        line, as each ends; - writes them to standard output;\n"
+           "                        the first and last lines describe the run\n"
+           "      --check-reports REPORT...\n"
+           "                        check that the reports of a job's shards are all of\n"
+           "                        one run over one list, each source in one of them:\n"
+           "                        exit 0, or 1 with a line for each fault\n"
            "  -h, --help            show this help and exit\n"
            "      --version         show the version and exit\n"
            "\n"

@@ -29,7 +29,7 @@ struct Shard {
 };
 
 struct Options {
-    enum class Mode { Convert, Batch, Help, Version };
+    enum class Mode { Convert, Batch, Help, Version, CheckReports };
 
     Mode mode = Mode::Convert;
     std::string qualityText = "100";
@@ -37,7 +37,7 @@ struct Options {
     std::uint8_t qualityByte = 100;
     unsigned jobs = 0; // 0: one per processor
     std::string outputDir;
-    std::vector<std::string> sources; // one for Convert
+    std::vector<std::string> sources; // one for Convert; the reports for CheckReports
     std::string target;               // Convert only
     // Both forms:
     bool dryRun = false;       // name what would be converted, write nothing
@@ -52,6 +52,8 @@ struct Options {
     bool nullSeparated = false;
     bool update = false;
     Shard shard;
+    bool bySize = false; // shards by bytes, not by count
+    std::string base;    // empty: none; cli/BaseFolder.h
     std::string reportFile; // empty: none; "-": standard output
 };
 

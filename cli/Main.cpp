@@ -5,6 +5,7 @@
 #include "cli/Failure.h"
 #include "cli/Main.h"
 #include "cli/Messages.h"
+#include "cli/ReportCheck.h"
 #include "cli/System.h"
 #include "imaging/Convert.h"
 #include "runtime/Exception.h"
@@ -109,6 +110,8 @@ int ruvelt::cli::Run(const std::vector<std::string>& arguments)
     case Options::Mode::Convert:
     case Options::Mode::Batch:
         break;
+    case Options::Mode::CheckReports:
+        return CheckReports(options.sources);
     }
     if (const std::string warning = QualityWarning(options); !warning.empty())
         Say(RunWarning(warning));

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cinttypes>
+#include <filesystem>
+#include <system_error>
 
 namespace ruvelt::cli {
 
@@ -120,6 +122,11 @@ Report::Report(const std::string& fileName)
         file_ = stdout;
         return;
     }
+    // As the output folder is made for the targets.
+    std::error_code ignored;
+    const std::filesystem::path folder = PathFromName(fileName).parent_path();
+    if (!folder.empty())
+        std::filesystem::create_directories(folder, ignored);
     file_ = CreateFileForWriting(fileName);
     if (!file_)
         Raise(Failure::CannotCreateFile, {fileName}, ErrnoText(errno));
@@ -147,7 +154,12 @@ void Report::Add(const SourceOutcome& outcome)
     line += numbers;
     if (outcome.metadataKept)
         line += ",\"density\":" + DensityJson(outcome.metadata) + ",\"icc_profile\":" + ProfileJson(outcome.metadata);
-    line += "}\n";
+    line += ",\"index\":" + std::to_string(outcome.index) + "}\n";
+    WriteLine(line);
+}
+
+void Report::WriteLine(const std::string& line)
+{
     // Standard output may be a console, which takes text as characters.
     const bool written = owned_ ? std::fwrite(line.data(), 1, line.size(), file_) == line.size() && std::fflush(file_) == 0
                                 : WriteText(Channel::Output, line);

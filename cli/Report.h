@@ -5,7 +5,7 @@
 //
 //   {"source":"a/b.bmp","target":"out/b.jpg","outcome":"converted",
 //    "message":null,"bytes_read":1078,"bytes_written":645,"milliseconds":1.204,
-//    "quality":90,"incomplete":false,"missing_rows":0}
+//    "quality":90,"incomplete":false,"missing_rows":0,"index":17}
 //
 // outcome is "converted", "skipped" (an --update whose target is up to
 // date, a --no-clobber whose target exists) or "failed", with message the
@@ -19,7 +19,10 @@
 // the JFIF density written ({"x":300,"y":300,"unit":"dpi"}, unit "dpi" or
 // "dpcm"; null when none was), and icc_profile: "embedded" (written),
 // "linked, not opened" (a file name in the bitmap, never opened), "past
-// the end of the file, left out", or null.
+// the end of the file, left out", or null. index is the source's place
+// among the sources of all shards, from 0. The first and the last line
+// describe the run (cli/RunRecord.h).
+//
 // Names are UTF-8 as JSON wants them; a byte that is not part of valid
 // UTF-8 is written as the lone surrogate \udcXX (XX the byte), which
 // Python reads back with os.fsencode.
@@ -49,12 +52,13 @@ struct SourceOutcome {
     // that was not converted.
     bool metadataKept = false;
     std::optional<KeptMetadata> metadata = std::nullopt;
+    std::uint64_t index = 0; // the source's place among all the shards' sources, from 0
 };
 
 class Report {
 public:
-    // Creates fileName, or takes standard output for "-". Fails with
-    // EFCreateError "Cannot create file NAME".
+    // Creates fileName, and its folder when missing, or takes standard
+    // output for "-". Fails with EFCreateError "Cannot create file NAME".
     explicit Report(const std::string& fileName);
     ~Report();
     Report(const Report&) = delete;
@@ -62,6 +66,8 @@ public:
 
     // Not thread-safe: the caller holds its lock.
     void Add(const SourceOutcome& outcome);
+    // A whole line of its own, "\n" included (cli/RunRecord.h's).
+    void WriteLine(const std::string& line);
     // False when a line could not be written.
     bool Close();
 

@@ -1,5 +1,6 @@
 #include "cli/Sources.h"
 
+#include "cli/BaseFolder.h"
 #include "cli/System.h"
 #include "runtime/Exception.h"
 
@@ -106,12 +107,18 @@ std::optional<BatchSource> SourceList::Next()
         if (!argument)
             return std::nullopt;
         std::error_code ignored;
+        std::optional<fs::path> belowBase;
+        if (!options_.base.empty() && !(belowBase = FoldersBelowBase(options_.base, *argument)))
+            return BatchSource{*argument, {}, NotBelowBase(options_.base)};
         if (options_.recursive && fs::is_directory(PathFromName(*argument), ignored)) {
-            if (auto failed = Enter(PathFromName(*argument), {}))
+            const fs::path relative = belowBase ? *belowBase / PathFromName(*argument).filename() : fs::path();
+            if (auto failed = Enter(PathFromName(*argument), relative))
                 return failed;
             continue;
         }
-        std::string target = BatchTarget(options_.outputDir, *argument);
+        std::string target = belowBase ? JpegName(PathFromName(options_.outputDir) / *belowBase,
+                                                  NameFromPath(PathFromName(*argument).filename()))
+                                       : BatchTarget(options_.outputDir, *argument);
         return BatchSource{std::move(*argument), std::move(target), {}};
     }
 }

@@ -3,7 +3,8 @@
 // The sources of a batch, one after the other, and the target of each:
 // the SOURCE arguments, then the names of the --files-from list; with
 // --recursive a folder among them stands for the bitmaps in it and in the
-// folders below it.
+// folders below it. With --base a SOURCE keeps its folders below the base
+// in its target (cli/BaseFolder.h).
 //
 // A folder is walked in a fixed order, so that every run over the same tree
 // sees the same sequence (the shards count on it): first its bitmaps by
@@ -22,6 +23,7 @@
 
 #include "cli/CommandLine.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <istream>
@@ -42,6 +44,7 @@ struct BatchSource {
     bool beginsFolder = false;
     // Why it cannot be taken, the system's words; empty when not told.
     std::string reason = {};
+    std::uint64_t index = 0; // its place in the whole list, from 0, set by the batch
 };
 
 class SourceList {

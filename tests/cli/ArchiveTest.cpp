@@ -148,7 +148,8 @@ void SetModified(const std::string& file, time_t seconds)
     ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0) << file;
 }
 
-// The report's lines as Python's JSON reader reads them, one per line:
+// The report's lines of sources as Python's JSON reader reads them, one per
+// line (the first and last, which describe the run, left out):
 // source|target|outcome|message|bytes_read|bytes_written|milliseconds >= 0,
 // names turned back into the bytes they stand for. Empty when Python is
 // missing.
@@ -160,6 +161,8 @@ std::string ParsedReport(const std::string& report)
 import json, os, sys
 for line in open(sys.argv[1], encoding='utf-8', errors='strict'):
     r = json.loads(line)
+    if 'run' in r or 'end' in r:
+        continue
     name = lambda v: '' if v is None else os.fsencode(v).decode('utf-8', 'replace')
     fields = [name(r['source']), name(r['target']), r['outcome'], r['message'] or '',
               str(r['bytes_read']), str(r['bytes_written']), str(r['milliseconds'] >= 0)]
@@ -383,9 +386,16 @@ TEST(RuveltConvertArchives, ShardsRunThroughGnuParallelConvertTheWholeArchive)
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(FilesBelow(out), Archive::Targets());
     std::size_t reported = 0;
-    for (const char* k : {"1", "2", "3", "4"})
-        reported += Lines(Contents(dir.File(std::string("part") + k + ".jsonl")));
+    std::vector<std::string> check = {"--check-reports"};
+    for (const char* k : {"1", "2", "3", "4"}) {
+        check.push_back(dir.File(std::string("part") + k + ".jsonl"));
+        reported += Lines(Contents(check.back())) - 2; // less the lines of the run
+    }
     EXPECT_EQ(reported, Archive::Targets().size());
+    const ProgramResult checked = RunConvert(check);
+    EXPECT_EQ(checked.exitCode, 0) << checked.err;
+    EXPECT_EQ(checked.out, "4 reports, " + std::to_string(reported) + " sources: " + std::to_string(reported) +
+                               " converted, 0 skipped, 0 failed\n");
 }
 
 TEST(RuveltConvertArchives, PipesGiveTheBytesAndFailuresOfFiles)
@@ -457,15 +467,19 @@ TEST(RuveltConvertArchives, TheReportHasOneJsonLinePerSourceThatMatchesTheFiles)
     EXPECT_NE(run.err.find("ruvelt-convert: " + bad + ": " + cutShort + "\n"), std::string::npos) << run.err;
     EXPECT_EQ(Lines(run.err), 2u) << run.err;
 
-    // To standard output, and a report that cannot be made stops the run.
+    // To standard output, between the lines of the run; into a folder made
+    // for it; and a report that cannot be made stops the run.
     const ProgramResult toOutput = RunConvert({"--report", "-", "-o", out, good});
     EXPECT_EQ(toOutput.exitCode, 0);
-    EXPECT_TRUE(toOutput.out.starts_with("{\"source\":")) << toOutput.out;
-    EXPECT_EQ(Lines(toOutput.out), 1u);
-    const ProgramResult noReport = RunConvert({"--report", dir.File("none/r.jsonl"), "-o", dir.File("unmade"), good});
+    EXPECT_TRUE(toOutput.out.starts_with("{\"run\":")) << toOutput.out;
+    EXPECT_EQ(Lines(toOutput.out), 3u);
+    const ProgramResult madeFolder = RunConvert({"--report", dir.File("made/for it/r.jsonl"), "-o", out, good});
+    EXPECT_EQ(madeFolder.exitCode, 0) << madeFolder.err;
+    EXPECT_EQ(Lines(Contents(dir.File("made/for it/r.jsonl"))), 3u);
+    const std::string file = dir.Write("file", {});
+    const ProgramResult noReport = RunConvert({"--report", file + "/r.jsonl", "-o", dir.File("unmade"), good});
     EXPECT_EQ(noReport.exitCode, 1);
-    EXPECT_EQ(noReport.err,
-              "ruvelt-convert: Cannot create file " + dir.File("none/r.jsonl") + ". (No such file or directory)\n");
+    EXPECT_EQ(noReport.err, "ruvelt-convert: Cannot create file " + file + "/r.jsonl. (Not a directory)\n");
     EXPECT_FALSE(fs::exists(dir.File("unmade")));
 }
 

@@ -102,10 +102,10 @@ TEST(RuveltConvertIncomplete, ABatchCountsIncompleteFilesAndReportsTheirMissingR
     const Bytes lines = ReadFileBytes(report);
     const std::string text(lines.begin(), lines.end());
     EXPECT_TRUE(std::regex_search(text, std::regex("\"source\":\"[^\"]*whole.bmp\".*\"outcome\":\"converted\".*"
-                                                   "\"quality\":75,\"incomplete\":false,\"missing_rows\":0\\}\n")))
+                                                   "\"quality\":75,\"incomplete\":false,\"missing_rows\":0,\"index\":0\\}\n")))
         << text;
     EXPECT_TRUE(std::regex_search(text, std::regex("\"source\":\"[^\"]*cut.bmp\".*\"outcome\":\"converted\".*"
-                                                   "\"quality\":75,\"incomplete\":true,\"missing_rows\":4\\}\n")))
+                                                   "\"quality\":75,\"incomplete\":true,\"missing_rows\":4,\"index\":1\\}\n")))
         << text;
     EXPECT_TRUE(fs::exists(out + "/cut.jpg"));
 
@@ -118,6 +118,6 @@ TEST(RuveltConvertIncomplete, ABatchCountsIncompleteFilesAndReportsTheirMissingR
     const Bytes refused = ReadFileBytes(report);
     EXPECT_TRUE(std::regex_search(std::string(refused.begin(), refused.end()),
                                   std::regex("\"outcome\":\"failed\",\"message\":\"4 of 6 rows missing, refused by "
-                                             "--strict.\".*\"incomplete\":true,\"missing_rows\":4\\}\n")))
+                                             "--strict.\".*\"incomplete\":true,\"missing_rows\":4,\"index\":1\\}\n")))
         << std::string(refused.begin(), refused.end());
 }

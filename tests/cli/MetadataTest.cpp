@@ -148,7 +148,7 @@ TEST(RuveltConvertMetadata, NamesALinkedProfileAndOpensNoFile)
                            ", which is not opened\n");
     const Bytes line = ReadFileBytes(report);
     EXPECT_NE(std::string(line.begin(), line.end())
-                  .find("\"density\":{\"x\":300,\"y\":300,\"unit\":\"dpi\"},\"icc_profile\":\"linked, not opened\"}\n"),
+                  .find("\"density\":{\"x\":300,\"y\":300,\"unit\":\"dpi\"},\"icc_profile\":\"linked, not opened\",\"index\":0}\n"),
               std::string::npos)
         << std::string(line.begin(), line.end());
     EXPECT_EQ(OutputOf({Exiftool, "-s3", "-ICC_Profile:all", out + "/scan.jpg"}), "");

@@ -1,0 +1,137 @@
+#include "cli/RunRecord.h"
+
+#include "Version.h"
+#include "cli/Report.h"
+
+#include <cstdio>
+
+namespace ruvelt::cli {
+
+namespace {
+
+constexpr std::array<std::uint32_t, 64> RoundConstants = {
+    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
+    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
+    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
+    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
+    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
+    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
+    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2,
+};
+
+std::uint32_t RotateRight(std::uint32_t value, unsigned bits)
+{
+    return (value >> bits) | (value << (32 - bits));
+}
+
+std::string Flag(bool value)
+{
+    return value ? "true" : "false";
+}
+
+std::string Summary(const std::optional<SourceFingerprint>& list)
+{
+    if (!list)
+        return "\"sources\":null,\"fingerprint\":null";
+    return "\"sources\":" + std::to_string(list->Count()) + ",\"fingerprint\":\"" + list->Text() + "\"";
+}
+
+} // namespace
+
+SourceFingerprint::SourceFingerprint()
+    : state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19}
+{
+}
+
+void SourceFingerprint::Add(const std::string& name)
+{
+    Take(reinterpret_cast<const unsigned char*>(name.data()), name.size());
+    const unsigned char end = 0;
+    Take(&end, 1);
+    ++count_;
+}
+
+void SourceFingerprint::Take(const unsigned char* bytes, std::size_t size)
+{
+    bytes_ += size;
+    for (std::size_t i = 0; i < size; ++i) {
+        block_[filled_++] = bytes[i];
+        if (filled_ == block_.size()) {
+            Absorb(block_.data());
+            filled_ = 0;
+        }
+    }
+}
+
+void SourceFingerprint::Absorb(const unsigned char* block)
+{
+    std::array<std::uint32_t, 64> w{};
+    for (std::size_t i = 0; i < 16; ++i)
+        w[i] = std::uint32_t(block[4 * i]) << 24 | std::uint32_t(block[4 * i + 1]) << 16 |
+               std::uint32_t(block[4 * i + 2]) << 8 | std::uint32_t(block[4 * i + 3]);
+    for (std::size_t i = 16; i < 64; ++i) {
+        const std::uint32_t s0 = RotateRight(w[i - 15], 7) ^ RotateRight(w[i - 15], 18) ^ (w[i - 15] >> 3);
+        const std::uint32_t s1 = RotateRight(w[i - 2], 17) ^ RotateRight(w[i - 2], 19) ^ (w[i - 2] >> 10);
+        w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+    }
+    std::array<std::uint32_t, 8> v = state_;
+    for (std::size_t i = 0; i < 64; ++i) {
+        const std::uint32_t s1 = RotateRight(v[4], 6) ^ RotateRight(v[4], 11) ^ RotateRight(v[4], 25);
+        const std::uint32_t choice = (v[4] & v[5]) ^ (~v[4] & v[6]);
+        const std::uint32_t t1 = v[7] + s1 + choice + RoundConstants[i] + w[i];
+        const std::uint32_t s0 = RotateRight(v[0], 2) ^ RotateRight(v[0], 13) ^ RotateRight(v[0], 22);
+        const std::uint32_t majority = (v[0] & v[1]) ^ (v[0] & v[2]) ^ (v[1] & v[2]);
+        v = {t1 + s0 + majority, v[0], v[1], v[2], v[3] + t1, v[4], v[5], v[6]};
+    }
+    for (std::size_t i = 0; i < 8; ++i)
+        state_[i] += v[i];
+}
+
+void SourceFingerprint::AddSize(std::uint64_t size)
+{
+    const std::string text = std::to_string(size);
+    Take(reinterpret_cast<const unsigned char*>(text.c_str()), text.size() + 1);
+}
+
+std::string SourceFingerprint::Text() const
+{
+    // The padding goes to a copy, so that more names can still be added.
+    SourceFingerprint last = *this;
+    const std::uint64_t bits = bytes_ * 8;
+    const unsigned char one = 0x80, zero = 0;
+    last.Take(&one, 1);
+    while (last.filled_ != 56)
+        last.Take(&zero, 1);
+    for (int shift = 56; shift >= 0; shift -= 8) {
+        const unsigned char byte = static_cast<unsigned char>(bits >> shift);
+        last.Take(&byte, 1);
+    }
+    std::string text = "sha256:";
+    for (const std::uint32_t word : last.state_) {
+        char digits[9];
+        std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(word));
+        text += digits;
+    }
+    return text;
+}
+
+std::string RunLine(const Options& options, const std::optional<SourceFingerprint>& listed)
+{
+    const std::string work = "{\"program\":" + JsonString(std::string(ProgramName) + " " + version::FileVersion) +
+                             ",\"quality\":" + JsonString(options.qualityText) +
+                             ",\"output_dir\":" + JsonString(options.outputDir) +
+                             ",\"recursive\":" + Flag(options.recursive) + ",\"update\":" + Flag(options.update) +
+                             ",\"no_clobber\":" + Flag(options.noClobber) + ",\"strict\":" + Flag(options.strict) +
+                             ",\"keep_metadata\":" + Flag(options.keepMetadata) + ",\"by_size\":" + Flag(options.bySize) +
+                             ",\"base\":" + (options.base.empty() ? std::string("null") : JsonString(options.base)) + "}";
+    const std::string shard = std::to_string(options.shard.index) + "/" + std::to_string(options.shard.count);
+    return "{\"run\":{\"work\":" + work + ",\"shard\":\"" + shard + "\"," + Summary(listed) + "}}\n";
+}
+
+std::string EndLine(const SourceFingerprint& walked)
+{
+    return "{\"end\":{" + Summary(walked) + "}}\n";
+}
+
+} // namespace ruvelt::cli
