@@ -7,8 +7,8 @@
 # the preview drawn from the picture; the emptied quality box answered;
 # Convert at "75" through the save dialog giving cjpeg's bytes; a bad
 # bitmap's error box; About shown and brought to the front; File, Exit
-# with exit code 0. Then the layout at 144 and 192 dpi at 1.5 and 2 times
-# the size.
+# with exit code 0. Then a minimized start, and the layout at 144 and 192
+# dpi at 1.5 and 2 times the size.
 set -euo pipefail
 bin=$1 cjpeg=$2
 # shellcheck source=wine-session.sh
@@ -118,6 +118,20 @@ xdotool key alt+f x
 wait_for_exit "$app" || fail "File, Exit did not end the program"
 app=
 [ "$status" -eq 0 ] || fail "File, Exit ended with exit code $status"
+
+# --- A minimized start: no window on the screen until it is restored,
+# then at its designed place.
+start_program start /wait /min "$(windows_path "$bin/ruvelt.exe")"
+wait_for sh -c "xdotool search --name '^Morvane\$' | grep -q ." || fail "the minimized program has no main window"
+main=$(xdotool search --name '^Morvane$' | head -1)
+wait_for sh -c "xprop -id $main WM_STATE | grep -q Iconic" || fail "the main window did not start minimized: $(xprop -id "$main" WM_STATE)"
+xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowmap "$main"
+main_window
+read -r x y _ _ _ _ < <(place)
+near_designed_place "$x" "$y" || fail "restored, the main window's outer top-left is $x, $y, not 341, 208"
+xdotool key alt+f x
+wait_for_exit "$app" || fail "File, Exit did not end the minimized start"
+app=
 
 # --- Other dots per inch: the layout at that many times the size.
 for dpi in 144 192; do

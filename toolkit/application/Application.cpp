@@ -5,6 +5,7 @@
 #include "runtime/FailureText.h"
 #include "toolkit/application/StartupFailure.h"
 #include "toolkit/controls/ResourceFile.h"
+#include "toolkit/desktop/StartRequest.h"
 #include "toolkit/desktop/SystemBoxes.h"
 #include "toolkit/window/Fonts.h"
 #include "toolkit/window/Form.h"
@@ -101,6 +102,10 @@ void TApplication::Run()
 {
     try {
         if (TForm* main = MainForm()) {
+            // Started minimized, only the taskbar button is there until the
+            // user restores the program.
+            if (desktop::StartupShowRequest() == desktop::StartRequest::Minimized)
+                main->setWindowState(Qt::WindowMinimized);
             main->Show();
             QApplication::exec();
         }
