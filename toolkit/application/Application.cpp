@@ -7,6 +7,7 @@
 #include "toolkit/controls/Accessible.h"
 #include "toolkit/controls/ResourceFile.h"
 #include "toolkit/desktop/Desktop.h"
+#include "toolkit/desktop/StartRequest.h"
 #include "toolkit/desktop/SystemBoxes.h"
 #include "toolkit/window/Fonts.h"
 #include "toolkit/window/Form.h"
@@ -116,6 +117,10 @@ void TApplication::Run()
 {
     try {
         if (TForm* main = MainForm()) {
+            // Started minimized, only the taskbar button is there until the
+            // user restores the program.
+            if (desktop::StartupShowRequest() == desktop::StartRequest::Minimized)
+                main->setWindowState(Qt::WindowMinimized);
             main->Show();
             QApplication::exec();
         }

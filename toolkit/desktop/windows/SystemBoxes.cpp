@@ -6,6 +6,7 @@
 
 #include "toolkit/desktop/windows/ApplicationWindow.h"
 
+#include <QFileInfo>
 #include <QStringList>
 
 #include <commdlg.h>
@@ -53,7 +54,6 @@ bool ShowSystemMessageBox(const QString& caption, const QString& text, BoxIcon i
 DialogOutcome RunSystemFileDialog(const FileDialogRequest& request, QString& confirmedName)
 {
     const std::wstring filter = FilterList(request.filter);
-    const std::wstring defaultExt = Wide(request.defaultExt);
     // The name buffer: the longest name and its terminating zero. A longer
     // initial name is not offered.
     std::vector<wchar_t> name(static_cast<size_t>(request.maxFileName) + 1, L'\0');
@@ -68,7 +68,6 @@ DialogOutcome RunSystemFileDialog(const FileDialogRequest& request, QString& con
     dialog.nFilterIndex = static_cast<DWORD>(request.filterIndex);
     dialog.lpstrFile = name.data();
     dialog.nMaxFile = static_cast<DWORD>(name.size());
-    dialog.lpstrDefExt = defaultExt.empty() ? nullptr : defaultExt.c_str();
     // No read-only box, resizable; names that do not exist are answers, the
     // confirmed folder becomes the current one, an existing target asks no
     // question.
@@ -78,7 +77,11 @@ DialogOutcome RunSystemFileDialog(const FileDialogRequest& request, QString& con
     // False for a cancel, and for a name longer than the buffer.
     if (!(request.saving ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog)))
         return DialogOutcome::Cancelled;
+    // The default extension is added here, in its own letter case: the
+    // dialog's own (lpstrDefExt) is lowered by some systems.
     confirmedName = QString::fromWCharArray(name.data());
+    if (!request.defaultExt.isEmpty() && QFileInfo(confirmedName).suffix().isEmpty())
+        confirmedName += QLatin1Char('.') + request.defaultExt;
     return DialogOutcome::Confirmed;
 }
 
