@@ -569,7 +569,8 @@ TEST(RuveltConvert, ConvertsAnArchiveWithEveryBatchOptionOnWindows)
     std::size_t skipped = 0;
     for (std::size_t at = 0; (at = text.find("\"outcome\":\"skipped\"", at)) != std::string::npos; ++at)
         ++skipped;
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
+    // The run's first and last lines, and one for each source.
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5) << text;
     EXPECT_EQ(skipped, 3u) << text;
 
     // Two shards: disjoint, and together the whole run.

@@ -120,8 +120,9 @@ void TApplication::Run()
             // Started minimized, only the taskbar button is there until the
             // user restores the program.
             if (desktop::StartupShowRequest() == desktop::StartRequest::Minimized)
-                main->setWindowState(Qt::WindowMinimized);
-            main->Show();
+                main->ShowMinimized();
+            else
+                main->Show();
             QApplication::exec();
         }
     } catch (...) {

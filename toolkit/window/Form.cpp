@@ -159,6 +159,19 @@ void TForm::Show()
     // button (KWin does on the About box); the window comes back from it.
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
+    ShowInPlace();
+    raise();
+    activateWindow();
+}
+
+void TForm::ShowMinimized()
+{
+    setWindowState(windowState() | Qt::WindowMinimized);
+    ShowInPlace();
+}
+
+void TForm::ShowInPlace()
+{
     if (isHidden()) {
         if (!placement_) {
             MoveOuterTo(*this, FirstPlace());
@@ -169,8 +182,6 @@ void TForm::Show()
         show();
         placement_->PlaceIfFramed();
     }
-    raise();
-    activateWindow();
 }
 
 // Where the first showing puts the window's outer rectangle: centred on the

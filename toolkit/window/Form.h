@@ -35,6 +35,9 @@ public:
     // Makes the window visible (modeless), brought back if it was minimized,
     // and brings it to the front.
     void Show();
+    // Makes the window visible minimized, at its place for when it is
+    // restored: for a program started minimized.
+    void ShowMinimized();
     // The window's ordinary close: it hides the window, which keeps its
     // native window for its whole life, and says Closed; the application
     // ends the program at the main window's.
@@ -83,6 +86,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The first showing puts the window at its place; later ones leave it.
+    void ShowInPlace();
     void NameLabelledControls();
     void ScaleToScreen();
     void FitToControls();
