@@ -231,7 +231,16 @@ run_recipe() {
     echo "--- recipe $1:"
     cat "$script"
     started=$(date +%s.%N)
-    sh "$script" || status=$?
+    sh "$script" 2>&1 | tee "$work/recipe-$1.out" || status=$?
+    # GNU parallel 20221122's --filter-hosts can trip over its own host
+    # check on a loaded machine ("This should not happen. You have found a
+    # bug", "host check too many col0"); a user runs the recipe again, which
+    # --update makes safe, and so does the test, once.
+    if [ "$status" -ne 0 ] && grep -q "This should not happen. You have found a bug" "$work/recipe-$1.out"; then
+        echo "--- GNU parallel failed in its own host check; the recipe runs again"
+        status=0
+        sh "$script" || status=$?
+    fi
     echo "--- recipe $1 took $(python3 -c "import sys; print(round(float(sys.argv[2]) - float(sys.argv[1]), 1))" "$started" "$(date +%s.%N)") s"
     return "$status"
 }
