@@ -215,6 +215,12 @@ Options ParseCommandLine(const std::vector<std::string>& arguments)
         if (batchOnly.empty())
             batchOnly = longName;
     };
+    // "/?" alone, as Windows programs are asked for their help; alone it
+    // can be nothing else, a SOURCE needing a TARGET.
+    if (arguments.size() == 1 && arguments.front() == "/?") {
+        options.mode = Options::Mode::Help;
+        return options;
+    }
     ArgumentVector argv(arguments);
     // 0 starts getopt_long afresh, in glibc and in mingw-w64 alike.
     optind = 0;

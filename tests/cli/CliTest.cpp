@@ -352,8 +352,14 @@ TEST(RuveltConvert, AnswersHelpAndVersionOnStandardOutput)
         << help.out;
     EXPECT_EQ(help.err, "");
     for (const char* option : {"--recursive", "--files-from FILE", "--null", "--update", "--shard K/N", "--report FILE",
-                               "--dry-run", "--quiet", "--verbose", "--no-clobber", "--strict", "--keep-metadata"})
+                               "--dry-run", "--quiet", "--verbose", "--no-clobber", "--strict", "--keep-metadata",
+                               "--by-size", "--base DIR", "--check-reports REPORT..."})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    // As a Windows user asks for it: alone, "/?" can mean nothing else.
+    const ProgramResult asked = RunConvert({"/?"});
+    EXPECT_EQ(asked.exitCode, 0);
+    EXPECT_EQ(asked.out, help.out);
+    EXPECT_EQ(asked.err, "");
     const ProgramResult version = RunConvert({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_TRUE(version.out.starts_with("ruvelt-convert 0.1.1.1\n")) << version.out;
