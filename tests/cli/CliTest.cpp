@@ -1,6 +1,7 @@
 // ruvelt-convert as its users run it: the real program from the build.
 
 #include "tests/support/Oracles.h"
+#include "tests/cli/Converter.h"
 #include "tests/support/Process.h"
 #include "tests/support/TempDir.h"
 
@@ -23,14 +24,6 @@
 using namespace ruvelt::test;
 
 namespace {
-
-const std::string Program = std::string(RUVELT_BIN_DIR) + "/ruvelt-convert" RUVELT_EXE_SUFFIX;
-
-ProgramResult RunConvert(std::vector<std::string> arguments)
-{
-    arguments.insert(arguments.begin(), Program);
-    return RunProgram(arguments);
-}
 
 // The system's words for a file, or a folder on its path, that is not
 // there: the reason ruvelt-convert gives after the window's text.
@@ -277,7 +270,7 @@ TEST(RuveltConvert, ShowsProgressOnATerminal)
     const std::string one = dir.Write("one.bmp", Bmp24(9, 7, Pixel));
     const std::string two = dir.Write("two.bmp", Bmp24(30, 20, Other));
     const std::string bad = dir.Write("bad.bmp", Bytes{'B', 'M'});
-    const ProgramResult run = RunProgramWithTerminalStderr({Program, "-o", out, "-j", "1", one, two, bad});
+    const ProgramResult run = RunProgramWithTerminalStderr({ConverterProgram, "-o", out, "-j", "1", one, two, bad});
     EXPECT_EQ(run.exitCode, 1);
     // The line starts with nothing done and is drawn again, at most a few
     // times a second, so the lines between depend on the machine's speed;
@@ -373,7 +366,7 @@ TEST(RuveltConvert, NeedsNoQtLibrary)
 #endif
     if (!std::filesystem::exists("/usr/bin/ldd"))
         GTEST_SKIP() << "ldd is missing";
-    const ProgramResult run = RunProgram({"/usr/bin/ldd", Program});
+    const ProgramResult run = RunProgram({"/usr/bin/ldd", ConverterProgram});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("libjpeg"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("libQt"), std::string::npos) << run.out;

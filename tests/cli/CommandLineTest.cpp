@@ -3,6 +3,7 @@
 // refusal naming the option.
 
 #include "tests/support/Oracles.h"
+#include "tests/cli/Converter.h"
 #include "tests/support/Process.h"
 #include "tests/support/TempDir.h"
 
@@ -13,14 +14,6 @@
 using namespace ruvelt::test;
 
 namespace {
-
-const std::string Program = std::string(RUVELT_BIN_DIR) + "/ruvelt-convert" RUVELT_EXE_SUFFIX;
-
-ProgramResult RunConvert(std::vector<std::string> arguments)
-{
-    arguments.insert(arguments.begin(), Program);
-    return RunProgram(arguments);
-}
 
 Rgb Pixel(int x, int y)
 {

@@ -2,6 +2,7 @@
 // converted as the window converts it, and never in silence.
 
 #include "tests/support/Oracles.h"
+#include "tests/cli/Converter.h"
 #include "tests/support/Process.h"
 #include "tests/support/TempDir.h"
 
@@ -14,14 +15,6 @@ using namespace ruvelt::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-const std::string Program = std::string(RUVELT_BIN_DIR) + "/ruvelt-convert" RUVELT_EXE_SUFFIX;
-
-ProgramResult RunConvert(std::vector<std::string> arguments)
-{
-    arguments.insert(arguments.begin(), Program);
-    return RunProgram(arguments);
-}
 
 constexpr int Width = 8, Height = 6;
 // 24 bytes a row; the file keeps two whole rows and 10 bytes of a third:
@@ -84,7 +77,7 @@ TEST(RuveltConvertIncomplete, ConvertsAShortFileAsTheWindowDoesAndWarns)
     }
     // Standard input alike.
     const std::string input = dir.Write("input", Cut(false));
-    const ProgramResult piped = RunProgram({Program, "-", "-"}, input);
+    const ProgramResult piped = RunProgram({ConverterProgram, "-", "-"}, input);
     EXPECT_EQ(piped.exitCode, 0);
     EXPECT_EQ(piped.err, "ruvelt-convert: -: warning: 4 of 6 rows missing\n");
 }

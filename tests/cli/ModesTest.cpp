@@ -3,6 +3,7 @@
 // the progress line fitted to the terminal.
 
 #include "tests/support/Oracles.h"
+#include "tests/cli/Converter.h"
 #include "tests/support/Process.h"
 #include "tests/support/TempDir.h"
 
@@ -17,14 +18,6 @@ using namespace ruvelt::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-const std::string Program = std::string(RUVELT_BIN_DIR) + "/ruvelt-convert" RUVELT_EXE_SUFFIX;
-
-ProgramResult RunConvert(std::vector<std::string> arguments)
-{
-    arguments.insert(arguments.begin(), Program);
-    return RunProgram(arguments);
-}
 
 Rgb Pixel(int x, int y)
 {
@@ -164,7 +157,7 @@ TEST(RuveltConvertModes, QuietKeepsOnlyFailuresAndWarningsAndVerboseNamesEachFil
     const std::string failure = "ruvelt-convert: " + bad + refusal + "\n";
     const std::string warning = "ruvelt-convert: warning: quality 0 is read as 1\n";
 #ifndef _WIN32
-    const ProgramResult quiet = RunProgramWithTerminalStderr({Program, "--quiet", "-q", "0", "-j", "1", "-o", out, good, bad});
+    const ProgramResult quiet = RunProgramWithTerminalStderr({ConverterProgram, "--quiet", "-q", "0", "-j", "1", "-o", out, good, bad});
     EXPECT_EQ(quiet.exitCode, 1);
     EXPECT_EQ(quiet.err, "ruvelt-convert: warning: quality 0 is read as 1\r\nruvelt-convert: " + bad + refusal + "\r\n");
 #endif
@@ -189,7 +182,7 @@ TEST(RuveltConvertModes, QuietKeepsOnlyFailuresAndWarningsAndVerboseNamesEachFil
 TEST(RuveltConvertModes, TheProgressLineFitsTheTerminalsWidth)
 {
     TempDir dir;
-    std::vector<std::string> arguments = {Program, "-j", "1", "-o", dir.File("out")};
+    std::vector<std::string> arguments = {ConverterProgram, "-j", "1", "-o", dir.File("out")};
     for (int i = 0; i < 5; ++i)
         arguments.push_back(dir.Write("f" + std::to_string(i) + ".bmp", Bmp24(200, 150, Pixel)));
     for (const unsigned short columns : std::initializer_list<unsigned short>{20, 40, 132}) {
