@@ -252,7 +252,7 @@ private:
     {
         const std::lock_guard lock(mutex_);
         if (written.shortfall.Incomplete())
-            progress_.Say(SourceWarning(written.source.name, RowsMissing(written.shortfall)));
+            progress_.Say(SourceWarning(written.source.name, WhatIsMissing(written.shortfall)));
         if (const std::string lost = MetadataNotKept(written.metadata); !lost.empty())
             progress_.Say(SourceWarning(written.source.name, lost));
         progress_.Converted(written.bytesRead, written.bytesWritten, written.shortfall.Incomplete());

@@ -71,7 +71,7 @@ int ConvertOne(const Options& options)
             return 1;
         }
         if (encoded.shortfall.Incomplete())
-            Say(SourceWarning(source, RowsMissing(encoded.shortfall)));
+            Say(SourceWarning(source, WhatIsMissing(encoded.shortfall)));
         if (const std::string lost = MetadataNotKept(encoded.metadata); !lost.empty())
             Say(SourceWarning(source, lost));
         if (options.target == StandardStream)

@@ -24,14 +24,24 @@ std::string RunWarning(const std::string& text)
     return std::string(ProgramName) + ": warning: " + text;
 }
 
-std::string RowsMissing(const BitmapShortfall& shortfall)
+std::string WhatIsMissing(const BitmapShortfall& shortfall)
 {
-    return std::to_string(shortfall.missingRows) + " of " + std::to_string(shortfall.rows) + " rows missing";
+    std::string text;
+    if (shortfall.missingRows > 0)
+        text = std::to_string(shortfall.missingRows) + " of " + std::to_string(shortfall.rows) + " rows missing";
+    if (shortfall.pixelsPastColours > 0) {
+        if (!text.empty())
+            text += "; ";
+        text += std::to_string(shortfall.missingColours) + " of " + std::to_string(shortfall.colours) +
+                " colour table entries missing, used by " + std::to_string(shortfall.pixelsPastColours) +
+                (shortfall.pixelsPastColours == 1 ? " pixel" : " pixels");
+    }
+    return text;
 }
 
 std::string RefusedIncomplete(const BitmapShortfall& shortfall)
 {
-    return RowsMissing(shortfall) + ", refused by --strict";
+    return WhatIsMissing(shortfall) + ", refused by --strict";
 }
 
 std::string AlreadyTargetOf(const std::string& target, const std::string& owner)

@@ -11,8 +11,12 @@
 //
 // The failures and warnings of its own, for MESSAGE and TEXT:
 //
-//   N of M rows missing                        a bitmap whose file ends early
-//   N of M rows missing, refused by --strict
+//   N of M rows missing                        a bitmap whose pixel or run-length
+//                                              data ends early
+//   N of M colour table entries missing, used by P pixels
+//                                              a table cut short that pixels use
+//   (both, "; " between them, when a file has both)
+//   ..., refused by --strict                   either, under --strict
 //   TARGET is already the target of SOURCE     a later source of one target
 //   TARGET is one of this run's sources        a target that would replace one
 //   the colour profile is linked to FILE, which is not opened  (--keep-metadata)
@@ -29,7 +33,8 @@ std::string SourceLine(const std::string& source, const std::string& message);
 std::string SourceWarning(const std::string& source, const std::string& text);
 std::string RunWarning(const std::string& text);
 
-std::string RowsMissing(const BitmapShortfall& shortfall);
+// What the reader filled in, for a shortfall that is Incomplete().
+std::string WhatIsMissing(const BitmapShortfall& shortfall);
 std::string RefusedIncomplete(const BitmapShortfall& shortfall);
 std::string AlreadyTargetOf(const std::string& target, const std::string& owner);
 std::string TargetIsASource(const std::string& target);

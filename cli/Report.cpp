@@ -148,9 +148,11 @@ void Report::Add(const SourceOutcome& outcome)
     char numbers[256];
     std::snprintf(numbers, sizeof numbers,
                   ",\"bytes_read\":%" PRIu64 ",\"bytes_written\":%" PRIu64
-                  ",\"milliseconds\":%.3f,\"quality\":%d,\"incomplete\":%s,\"missing_rows\":%d",
+                  ",\"milliseconds\":%.3f,\"quality\":%d,\"incomplete\":%s,\"missing_rows\":%d"
+                  ",\"missing_colours\":%d",
                   outcome.bytesRead, outcome.bytesWritten, outcome.milliseconds, outcome.quality,
-                  outcome.shortfall.Incomplete() ? "true" : "false", outcome.shortfall.missingRows);
+                  outcome.shortfall.Incomplete() ? "true" : "false", outcome.shortfall.missingRows,
+                  outcome.shortfall.missingColours);
     line += numbers;
     if (outcome.metadataKept)
         line += ",\"density\":" + DensityJson(outcome.metadata) + ",\"icc_profile\":" + ProfileJson(outcome.metadata);

@@ -5,7 +5,8 @@
 //
 //   {"source":"a/b.bmp","target":"out/b.jpg","outcome":"converted",
 //    "message":null,"bytes_read":1078,"bytes_written":645,"milliseconds":1.204,
-//    "quality":90,"incomplete":false,"missing_rows":0,"index":17}
+//    "quality":90,"incomplete":false,"missing_rows":0,"missing_colours":0,
+//    "index":17}
 //
 // outcome is "converted", "skipped" (an --update whose target is up to
 // date, a --no-clobber whose target exists) or "failed", with message the
@@ -13,9 +14,11 @@
 // otherwise. bytes_read is the source's size and bytes_written the
 // target's, both 0 unless converted. quality is the quality libjpeg
 // encoded at (1 to 100), the run's for every line. incomplete is true for
-// a bitmap whose file ended before its last row, converted with the rows
-// it lacks black (or refused by --strict), missing_rows how many rows of
-// the picture it lacks. With --keep-metadata every line also has density,
+// a bitmap the reader filled in (imaging/bitmap/BitmapShortfall.h),
+// converted as the window shows it (or refused by --strict): missing_rows
+// how many rows of the picture its pixel or run-length data lacks,
+// missing_colours how many entries its colour table lacks when pixels use
+// them. With --keep-metadata every line also has density,
 // the JFIF density written ({"x":300,"y":300,"unit":"dpi"}, unit "dpi" or
 // "dpcm"; null when none was), and icc_profile: "embedded" (written),
 // "linked, not opened" (a file name in the bitmap, never opened), "past

@@ -15,24 +15,6 @@ namespace ruvelt {
 
 namespace {
 
-// A row counts as missing unless the file holds every byte of its pixels;
-// the padding at its end does not count. Only the rows at the end of the
-// file's pixel data can be short: at the top of a bottom-up picture, at
-// the bottom of a top-down one.
-BitmapShortfall ShortfallOf(const TBitmap& picture)
-{
-    const int height = picture.Height();
-    if (height == 0)
-        return {};
-    const auto [first, last] = picture.SuppliedRows();
-    int whole = last - first;
-    const std::size_t rowBytes = (static_cast<std::size_t>(picture.Width()) * picture.BitCount() + 7) / 8;
-    const int edge = picture.TopDown() ? last - 1 : first;
-    if (whole > 0 && picture.SuppliedBytes(edge) < rowBytes)
-        --whole;
-    return {height, height - whole};
-}
-
 constexpr double MetresPerInch = 0.0254;
 constexpr long MaxDensity = 65535; // the JFIF field's 16 bits
 
@@ -93,7 +75,7 @@ void KeepProfile(const TBitmap& source, KeptMetadata& kept, JpegMetadata& jpeg)
 EncodedBitmap Encode(TBitmap&& source, const EncodeSettings& settings)
 {
     EncodedBitmap result;
-    result.shortfall = ShortfallOf(source);
+    result.shortfall = source.Shortfall();
     if (settings.refuseIncomplete && result.shortfall.Incomplete()) {
         result.refused = true;
         return result;

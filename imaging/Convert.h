@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/bitmap/BitmapShortfall.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,17 +18,6 @@ class TStream;
 // and then no target has been created or changed.
 void ConvertBitmapFile(const std::string& sourceFileName, std::string_view qualityText,
                        const std::string& targetFileName);
-
-// What the bitmap reader made up for a file that holds less than its header
-// promises: the reader converts such a file as the window does, the rows
-// the file does not reach black, and this says how much of the picture that
-// is.
-struct BitmapShortfall {
-    int rows = 0;        // the picture's height
-    int missingRows = 0; // rows the file holds only part of, or nothing of
-
-    bool Incomplete() const { return missingRows > 0; }
-};
 
 struct EncodeSettings {
     std::uint8_t qualityByte = 100;

@@ -31,6 +31,7 @@ struct TBitmapData {
     std::size_t supplied = 0;
     TPixelStore blankRow;
     TRowConverter converter;
+    BitmapShortfall shortfall;
     // The last drawing's pixels: a window paints its preview again and again
     // at one size, and a 1-bit picture's drawing reads every row.
     TPixelImage drawn;
@@ -97,6 +98,64 @@ void MakeStore(const DibHeader& header, std::uint64_t available, TBitmapData& st
     state.converter = ChooseConverter(header);
 }
 
+// The colour-table entries an index of the bit count reaches, and how many
+// of them the file gives: as many as it declares, up to where the pixel
+// data starts when that is inside the table (the entries there are read
+// from the pixels' bytes, as ever, but are not the writer's colours).
+std::pair<int, int> ColoursReachedAndGiven(const DibHeader& header)
+{
+    if (header.bitCount > 8)
+        return {0, 0};
+    const int reached = 1 << header.bitCount;
+    std::uint64_t given = static_cast<std::uint64_t>(header.colorCount);
+    if (header.pixelOffset < header.tableEnd)
+        given = std::min<std::uint64_t>(given, (header.pixelOffset - header.headersEnd) / (header.core ? 3 : 4));
+    return {reached, static_cast<int>(given)};
+}
+
+// The pixels of the stored rows the file supplied whose index is past the
+// first `given` entries. Read only for a table that falls short.
+std::uint64_t StoredPixelsPastTable(const TBitmapData& state, int given)
+{
+    const int bits = state.bitCount;
+    const std::uint8_t* const pixels = state.pixels.Data();
+    std::uint64_t count = 0;
+    for (std::size_t start = 0; start < state.supplied; start += state.stride) {
+        const std::uint8_t* row = pixels + start;
+        const std::size_t bytes = std::min(state.stride, state.supplied - start);
+        const auto whole = static_cast<int>(
+            std::min<std::size_t>(static_cast<std::size_t>(state.width), bytes * 8 / static_cast<std::size_t>(bits)));
+        for (int x = 0; x < whole; ++x) {
+            const int bit = x * bits;
+            const int index = (row[bit / 8] >> (8 - bits - bit % 8)) & ((1 << bits) - 1);
+            count += index >= given ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// Rows of stored pixels: a row counts as missing unless the file holds
+// every byte of its pixels; the padding at its end does not count. Only
+// the rows at the end of the file's pixel data can be short.
+int StoredRowsMissing(const TBitmapData& state)
+{
+    const std::size_t rowBytes =
+        (static_cast<std::size_t>(state.width) * static_cast<std::size_t>(state.bitCount) + 7) / 8;
+    std::size_t whole = state.supplied / state.stride;
+    if (state.supplied % state.stride >= rowBytes)
+        ++whole;
+    return state.height - static_cast<int>(std::min(whole, static_cast<std::size_t>(state.height)));
+}
+
+void NoteColoursMissing(BitmapShortfall& shortfall, int reached, int given, std::uint64_t pixelsPast)
+{
+    shortfall.colours = reached;
+    if (pixelsPast == 0)
+        return;
+    shortfall.missingColours = reached - given;
+    shortfall.pixelsPastColours = pixelsPast;
+}
+
 // The bytes of the pixel array that the file holds, up to `limit`.
 std::size_t PixelBytesAvailable(TStream& stream, std::uint64_t limit)
 {
@@ -115,6 +174,9 @@ void ReadStoredPixels(TStream& stream, TBitmapData& state)
     state.supplied = stream.Read(state.pixels.Data(), count);
     if (state.supplied < state.pixels.Size())
         state.blankRow = TPixelStore(state.stride, TPixelStore::Filling::Partial);
+    state.shortfall = {state.height, StoredRowsMissing(state)};
+    const auto [reached, given] = ColoursReachedAndGiven(header);
+    NoteColoursMissing(state.shortfall, reached, given, given < reached ? StoredPixelsPastTable(state, given) : 0);
 }
 
 // Compressed data can be larger than the picture it decodes to, so only the
@@ -128,9 +190,12 @@ void ReadRunLengthPixels(TStream& stream, TBitmapData& state)
         header.imageSize != 0 ? header.imageSize : std::numeric_limits<std::uint64_t>::max();
     TPixelStore data(PixelBytesAvailable(stream, declared));
     const std::size_t got = stream.Read(data.Data(), data.Size());
-    DecodeRunLength({data.Data(), got}, header.bitCount, header.colorTable, state.width, state.height,
-                    state.pixels.Data(), state.stride);
+    const auto [reached, given] = ColoursReachedAndGiven(header);
+    const RunLengthShortfall left = DecodeRunLength({data.Data(), got}, header.bitCount, header.colorTable, given,
+                                                    state.width, state.height, state.pixels.Data(), state.stride);
     state.supplied = state.pixels.Size();
+    state.shortfall = {state.height, left.missingRows};
+    NoteColoursMissing(state.shortfall, reached, given, left.pixelsPastTable);
 }
 
 } // namespace
@@ -183,6 +248,7 @@ void TBitmap::AssignBgrRows(int width, int height, std::span<const std::uint8_t>
         std::memcpy(state->pixels.Data() + y * state->stride, bgr.data() + y * rowBytes, rowBytes);
     state->supplied = state->pixels.Size();
     state->converter = TRowConverter::ForDirect(24);
+    state->shortfall.rows = height;
     state_ = std::move(state);
 }
 
@@ -254,6 +320,12 @@ const DibProfile& TBitmap::ColorProfile() const
 {
     static const DibProfile none;
     return state_ ? state_->header.profile : none;
+}
+
+const BitmapShortfall& TBitmap::Shortfall() const
+{
+    static const BitmapShortfall none;
+    return state_ ? state_->shortfall : none;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/Graphic.h"
+#include "imaging/bitmap/BitmapShortfall.h"
 #include "imaging/bitmap/DibTypes.h"
 
 #include <array>
@@ -63,6 +64,10 @@ public:
     std::int32_t PixelsPerMeterY() const;
     std::optional<std::uint32_t> ColorSpaceType() const;
     const DibProfile& ColorProfile() const;
+    // What the reader filled in where the file holds less than its header
+    // promises (imaging/bitmap/BitmapShortfall.h); the picture is as the
+    // window shows it either way.
+    const BitmapShortfall& Shortfall() const;
 
     // Row y of the store (0 is the top row of the picture), in the store's
     // own layout.

@@ -10,20 +10,31 @@ namespace {
 enum : std::uint8_t { EndOfLine = 0, EndOfBitmap = 1, Delta = 2 };
 
 // Where the next pixel goes. The position stops at the right edge, where
-// further pixels of the line are dropped.
+// further pixels of the line are dropped. It counts the pixels put with an
+// index past the entries the file gives.
 class TRunWriter {
 public:
-    TRunWriter(const std::array<TRGBQuad, 256>& table, int width, int height, std::uint8_t* store,
+    TRunWriter(const std::array<TRGBQuad, 256>& table, int tableGiven, int width, int height, std::uint8_t* store,
                std::size_t stride)
-        : table_(table), width_(width), height_(height), store_(store), stride_(stride)
+        : table_(table), given_(static_cast<unsigned>(std::max(tableGiven, 0))), width_(width), height_(height),
+          store_(store), stride_(stride)
     {
     }
 
     bool Inside() const { return y_ < height_; }
+    // Every 8-bit index has its entry, so no pixel needs counting.
+    bool TableWhole() const { return given_ >= 256; }
+
+    // The rows from the position on, the one it stands in included unless
+    // the position has reached its end.
+    int RowsLeft() const { return Inside() ? height_ - y_ - (x_ >= width_ ? 1 : 0) : 0; }
+    std::uint64_t PastTable() const { return pastTable_; }
 
     void Put(unsigned index)
     {
         if (x_ < width_) {
+            if (index >= given_)
+                ++pastTable_;
             const TRGBQuad& c = table_[index];
             std::uint8_t* p = Row() + 3 * static_cast<std::size_t>(x_);
             p[0] = c.blue;
@@ -35,7 +46,10 @@ public:
 
     void Fill(unsigned index, int count)
     {
+        const int from = x_;
         x_ = FillRow(Row(), width_, x_, table_[index], count);
+        if (index >= given_)
+            pastTable_ += static_cast<std::uint64_t>(x_ - from);
     }
 
     // Encoded runs of 8-bit data one after the other from pos on, up to the
@@ -93,6 +107,9 @@ public:
         std::uint8_t* p = Row() + 3 * static_cast<std::size_t>(x_);
         for (int i = 0; i < n; ++i, p += 3)
             std::memcpy(p, &table_[indexes[i]], 3);
+        if (!TableWhole())
+            pastTable_ += static_cast<std::uint64_t>(std::count_if(indexes, indexes + std::max(n, 0),
+                                                                   [this](std::uint8_t i) { return i >= given_; }));
         Advance(count);
     }
 
@@ -124,10 +141,12 @@ private:
     void Advance(int count) { x_ = std::min(x_ + count, width_); }
 
     const std::array<TRGBQuad, 256>& table_;
+    unsigned given_;
     int width_, height_;
     std::uint8_t* store_;
     std::size_t stride_;
     int x_ = 0, y_ = 0;
+    std::uint64_t pastTable_ = 0;
 };
 
 // An absolute run of `count` pixels, its bytes padded to a 16-bit boundary.
@@ -169,13 +188,15 @@ void EncodedRun(int count, std::uint8_t value, int bitCount, TRunWriter& out)
 
 } // namespace
 
-void DecodeRunLength(std::span<const std::uint8_t> data, int bitCount, const std::array<TRGBQuad, 256>& table,
-                     int width, int height, std::uint8_t* store, std::size_t stride)
+RunLengthShortfall DecodeRunLength(std::span<const std::uint8_t> data, int bitCount,
+                                   const std::array<TRGBQuad, 256>& table, int tableGiven, int width, int height,
+                                   std::uint8_t* store, std::size_t stride)
 {
-    TRunWriter out(table, width, height, store, stride);
+    TRunWriter out(table, tableGiven, width, height, store, stride);
     std::size_t pos = 0;
     while (pos + 2 <= data.size() && out.Inside()) {
-        if (bitCount == 8 && data[pos] != 0) {
+        // The runs in bulk do not count indexes; a short table's go one by one.
+        if (bitCount == 8 && data[pos] != 0 && out.TableWhole()) {
             pos = out.EncodedRuns8(data, pos);
             continue;
         }
@@ -190,10 +211,10 @@ void DecodeRunLength(std::span<const std::uint8_t> data, int bitCount, const std
             out.NextLine();
             break;
         case EndOfBitmap:
-            return;
+            return {0, out.PastTable()};
         case Delta:
             if (pos + 2 > data.size())
-                return;
+                return {out.RowsLeft(), out.PastTable()};
             out.Move(data[pos], data[pos + 1]);
             pos += 2;
             break;
@@ -202,6 +223,7 @@ void DecodeRunLength(std::span<const std::uint8_t> data, int bitCount, const std
             break;
         }
     }
+    return {out.RowsLeft(), out.PastTable()};
 }
 
 } // namespace ruvelt

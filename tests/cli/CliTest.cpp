@@ -2,6 +2,7 @@
 
 #include "tests/support/Oracles.h"
 #include "tests/cli/Converter.h"
+#include "tests/imaging/bitmap/BitmapFailureCases.h"
 #include "tests/support/Process.h"
 #include "tests/support/TempDir.h"
 
@@ -186,6 +187,23 @@ TEST(RuveltConvert, SaysWhichCheckRefusedABitmap)
         const ProgramResult run = RunConvert({dir.Write("refused.bmp", c.file), target});
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.err, "ruvelt-convert: " + c.line + "\n");
+        EXPECT_FALSE(std::filesystem::exists(target));
+    }
+}
+
+// Every file of the reader's failure table is refused with the window's
+// text and, after it, the check that refused.
+TEST(RuveltConvert, SaysWhyForEveryFileTheReaderRefuses)
+{
+    TempDir dir;
+    const std::string target = dir.File("out.jpg");
+    for (const FailureCase& c : FailureCases()) {
+        SCOPED_TRACE(c.name);
+        const ProgramResult run = RunConvert({dir.Write("refused.bmp", c.file), target});
+        EXPECT_EQ(run.exitCode, 1);
+        const std::string start = "ruvelt-convert: " + std::string(MessageOf(c.kind)) + ". (";
+        EXPECT_EQ(run.err.substr(0, start.size()), start) << run.err;
+        EXPECT_TRUE(std::regex_match(run.err, std::regex(R"re([^\n]*\. \([^()\n]+\)\n)re"))) << run.err;
         EXPECT_FALSE(std::filesystem::exists(target));
     }
 }

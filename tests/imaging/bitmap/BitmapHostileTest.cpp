@@ -148,7 +148,8 @@ TEST(BitmapHostile, ImageSizeFieldOnlyCapsTheRead)
 
 // Run-length data that moves the position outside the picture is clipped at
 // its edges; nothing wraps to the next line and nothing is written outside
-// the store.
+// the store. Only data that ends with the picture not yet full leaves rows
+// missing; what falls outside the picture, or a skip, does not.
 TEST(BitmapHostile, RunLengthOutsideThePictureIsClipped)
 {
     struct Case {
@@ -156,6 +157,7 @@ TEST(BitmapHostile, RunLengthOutsideThePictureIsClipped)
         int width, height;
         Bytes runs;
         std::vector<std::vector<int>> picture;
+        int missingRows = 0;
     } cases[] = {
         {"delta past the top", 4, 2, {1, 1, 0, 2, 255, 255, 4, 2, 0, 0, 4, 3},
          {{-1, -1, -1, -1}, {1, -1, -1, -1}}},
@@ -164,8 +166,9 @@ TEST(BitmapHostile, RunLengthOutsideThePictureIsClipped)
         {"lines without end of line", 3, 2, {2, 1, 2, 2, 1, 3, 0, 0, 3, 3}, {{3, 3, 3}, {1, 1, 2}}},
         {"absolute run past the edge and the data", 2, 1, {0, 200, 1, 2, 3}, {{1, 2}}},
         {"end of line past the top", 2, 1, {2, 1, 0, 0, 0, 0, 2, 2}, {{1, 1}}},
-        {"delta cut short", 2, 1, {1, 3, 0, 2, 1}, {{3, -1}}},
-        {"data ending after one byte", 2, 1, {2}, {{-1, -1}}},
+        {"delta cut short", 2, 1, {1, 3, 0, 2, 1}, {{3, -1}}, 1},
+        {"data ending after one byte", 2, 1, {2}, {{-1, -1}}, 1},
+        {"data ending in the second of three lines", 2, 3, {2, 1, 0, 0, 1, 2}, {{-1, -1}, {2, -1}, {1, 1}}, 2},
         // Compressed data can be longer than the decoded store: 40 bytes of
         // deltas for a picture of 4 bytes a row.
         {"data longer than the store",
@@ -177,7 +180,10 @@ TEST(BitmapHostile, RunLengthOutsideThePictureIsClipped)
         SCOPED_TRACE(c.name);
         const BmpSpec plan{.width = c.width, .height = c.height, .bitCount = 8, .compression = BI_RLE8,
                            .colorTable = kTable, .colorsUsed = 4, .pixels = c.runs};
-        EXPECT_EQ(PixelsOf(LoadBytes(WriteBmp(plan))), Expect(c.picture));
+        const TBitmap bitmap = LoadBytes(WriteBmp(plan));
+        EXPECT_EQ(PixelsOf(bitmap), Expect(c.picture));
+        EXPECT_EQ(bitmap.Shortfall().missingRows, c.missingRows);
+        EXPECT_EQ(bitmap.Shortfall().rows, c.height);
     }
 
     const BmpSpec rle4{.width = 4, .height = 2, .bitCount = 4, .compression = BI_RLE4, .colorTable = kTable, .colorsUsed = 4,

@@ -299,3 +299,45 @@ TEST(BitmapReader, AnEmptyFileIsAnEmptyPicture)
     EXPECT_EQ(bitmap.Width(), 0);
     EXPECT_EQ(bitmap.Height(), 0);
 }
+
+// The colour entries the file does not give are counted only where a pixel
+// reaches one: the pixels as stored or as run-length data put them, not the
+// padding, nor the rows the file never reached; a table the pixels start
+// inside of gives the entries in front of them, 3 or 4 bytes each.
+TEST(BitmapReader, CountsThePixelsWhoseColourTheTableDoesNotGive)
+{
+    Bytes core(256 * 3 - 2 * 3, 0);
+    core[0] = 1;
+    core[1] = 2;
+    core[2] = 7;
+    core[3] = 1;
+    const struct {
+        const char* name;
+        BmpSpec plan;
+        int colours, missingColours, pixels;
+    } cases[] = {
+        {"24 bits, no table", {.width = 2, .height = 1, .pixels = Bytes(8, 0xEE)}, 0, 0, 0},
+        {"8 bits, every entry", {.width = 2, .height = 1, .bitCount = 8, .colorTable = ColorTable(256, EntryColor),
+                                 .pixels = {255, 0, 0, 0}}, 256, 0, 0},
+        {"4 bits, 3 entries, two indexes past them, padding of 15s",
+         {.width = 4, .height = 1, .bitCount = 4, .colorTable = ColorTable(3, EntryColor), .colorsUsed = 3,
+          .pixels = {0x34, 0x12, 0xFF, 0xFF}}, 16, 13, 2},
+        {"1 bit, 1 entry, a row never reached",
+         {.width = 3, .height = 2, .bitCount = 1, .colorTable = ColorTable(1, EntryColor), .colorsUsed = 1,
+          .pixels = {0b0100'0000, 0xFF}}, 2, 1, 1},
+        {"core header, pixels after 2 of 256 entries",
+         {.width = 4, .height = 1, .bitCount = 8, .headerSize = 12, .colorTable = ColorTable(2, EntryColor),
+          .pixels = core}, 256, 254, 2},
+        {"RLE4, 2 entries, a run reaching past them and the line",
+         {.width = 3, .height = 1, .bitCount = 4, .compression = BI_RLE4, .colorTable = ColorTable(2, EntryColor),
+          .colorsUsed = 2, .pixels = {5, 0x13, 0, 1}}, 16, 14, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BitmapShortfall shortfall = LoadBytes(WriteBmp(c.plan)).Shortfall();
+        EXPECT_EQ(shortfall.colours, c.colours);
+        EXPECT_EQ(shortfall.missingColours, c.missingColours);
+        EXPECT_EQ(shortfall.pixelsPastColours, static_cast<std::uint64_t>(c.pixels));
+        EXPECT_EQ(shortfall.Incomplete(), c.pixels > 0 || shortfall.missingRows > 0);
+    }
+}
