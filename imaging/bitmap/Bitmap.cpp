@@ -9,6 +9,7 @@
 #include "runtime/Stream.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <cstdint>
 #include <limits>
@@ -113,23 +114,43 @@ std::pair<int, int> ColoursReachedAndGiven(const DibHeader& header)
     return {reached, static_cast<int>(given)};
 }
 
+// The indexes at or past `given` among the first `pixels` of a stored row:
+// bytes at 8 bits, half bytes at 4 (the high one first), bits at 1 (the
+// high one first, and only index 1 can be past a table that gives one).
+std::uint64_t RowIndexesPast(const std::uint8_t* row, int pixels, int bits, unsigned given)
+{
+    std::uint64_t count = 0;
+    const auto n = static_cast<std::size_t>(pixels);
+    if (bits == 8) {
+        for (std::size_t x = 0; x < n; ++x)
+            count += row[x] >= given ? 1 : 0;
+    } else if (bits == 4) {
+        for (std::size_t i = 0; i < n / 2; ++i)
+            count += (row[i] >> 4 >= given ? 1 : 0) + ((row[i] & 15u) >= given ? 1 : 0);
+        if (n % 2 != 0)
+            count += row[n / 2] >> 4 >= given ? 1 : 0;
+    } else if (given == 0) {
+        count = n;
+    } else {
+        for (std::size_t i = 0; i < n / 8; ++i)
+            count += static_cast<std::uint64_t>(std::popcount(row[i]));
+        if (n % 8 != 0)
+            count += static_cast<std::uint64_t>(
+                std::popcount(static_cast<std::uint8_t>(row[n / 8] & (0xFF00u >> (n % 8)))));
+    }
+    return count;
+}
+
 // The pixels of the stored rows the file supplied whose index is past the
 // first `given` entries. Read only for a table that falls short.
 std::uint64_t StoredPixelsPastTable(const TBitmapData& state, int given)
 {
-    const int bits = state.bitCount;
-    const std::uint8_t* const pixels = state.pixels.Data();
+    const std::size_t bits = static_cast<std::size_t>(state.bitCount);
     std::uint64_t count = 0;
     for (std::size_t start = 0; start < state.supplied; start += state.stride) {
-        const std::uint8_t* row = pixels + start;
         const std::size_t bytes = std::min(state.stride, state.supplied - start);
-        const auto whole = static_cast<int>(
-            std::min<std::size_t>(static_cast<std::size_t>(state.width), bytes * 8 / static_cast<std::size_t>(bits)));
-        for (int x = 0; x < whole; ++x) {
-            const int bit = x * bits;
-            const int index = (row[bit / 8] >> (8 - bits - bit % 8)) & ((1 << bits) - 1);
-            count += index >= given ? 1 : 0;
-        }
+        const auto pixels = static_cast<int>(std::min(static_cast<std::size_t>(state.width), bytes * 8 / bits));
+        count += RowIndexesPast(state.pixels.Data() + start, pixels, state.bitCount, static_cast<unsigned>(given));
     }
     return count;
 }
