@@ -62,9 +62,9 @@ void KeepOffTaskbar(QWidget& window);
 // bar has no minimize button, where the hints Qt gives for the buttons are
 // not read for it. X11: KWin reads minimize from the window type alone (and
 // ignores the Motif hint every other manager reads), so under KWin the
-// window is given the utility type, and a window group of its own so that
-// KWin does not hide it while another program is active. Set before each
-// showing, as KWin reads the type when it takes the window on.
+// window is given the utility type; KWin keeps such a window of ours in the
+// normal layer, not above the main window. Set before each showing, as
+// KWin reads the type when it takes the window on.
 void OfferNoMinimize(QWidget& window);
 
 // Gives the window's icon text to every name a taskbar or an icon box may

@@ -160,16 +160,6 @@ void OfferNoMinimize(QWidget& window)
     if (type == XCB_ATOM_NONE || utility == XCB_ATOM_NONE)
         return;
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, type, XCB_ATOM_ATOM, 32, 1, &utility);
-    // WM_HINTS: nine values, the flags first and the window group last.
-    // Qt puts every window of the program into one group; KWin hides a
-    // utility window of a group while none of the group is active.
-    std::vector<uint32_t> hints = Values(connection, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 9);
-    hints.resize(9, 0);
-    constexpr uint32_t WindowGroupHint = 1u << 6;
-    hints[0] |= WindowGroupHint;
-    hints[8] = id;
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9,
-                        hints.data());
     xcb_flush(connection);
 }
 
