@@ -121,11 +121,13 @@ check_mutter() {
   xdotool mousemove $((mx + 10)) $((my + 8)) click 1
   wait_for above "$main" "$about" || fail "a click on the main window left the About box above it"
   open_about
+  local ax ay aw ah x y w h cycle
+  read -r ax ay aw ah < <(outer_geometry "$about")
   close_about
   open_about
   [ "$about" = "$first" ] || fail "the About box came back as a new X window"
-  local ax ay aw ah x y w h cycle
-  read -r ax ay aw ah < <(outer_geometry "$about")
+  read -r x y w h < <(outer_geometry "$about")
+  near "$x" "$ax" && near "$y" "$ay" || fail "shown again, the About box is at $x,$y, not where it was hidden ($ax,$ay)"
   for cycle in 1 2 3 4 5; do
     minimize_and_restore_main
     about=$(window_named About)
