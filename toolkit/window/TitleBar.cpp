@@ -15,6 +15,7 @@ namespace {
 
 constexpr int BarHeight = 24;
 constexpr int ButtonSize = 20;
+constexpr int IconSize = 16;
 
 // A caption-bar button: the style's own glyph, named for a screen reader,
 // never taking the focus from the form's controls.
@@ -38,6 +39,12 @@ TitleBar::TitleBar(QWidget& form, bool minimize) : QWidget(&form), form_(form)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(6, 2, 2, 2);
     row->setSpacing(0);
+    icon_ = new QLabel(this);
+    icon_->setObjectName(QStringLiteral("Icon"));
+    icon_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    icon_->setContentsMargins(0, 0, 4, 0);
+    row->addWidget(icon_);
+    FollowIcon();
     caption_ = new QLabel(form.windowTitle(), this);
     QFont bold = caption_->font();
     bold.setBold(true);
@@ -58,6 +65,16 @@ TitleBar::TitleBar(QWidget& form, bool minimize) : QWidget(&form), form_(form)
     FollowActivation();
 }
 
+// The icon of a form given one (the main window); a form given none shows
+// none, as the system's caption bars do for a dialog frame, where Qt would
+// show the program's.
+void TitleBar::FollowIcon()
+{
+    const bool own = form_.testAttribute(Qt::WA_SetWindowIcon);
+    icon_->setPixmap(own ? form_.windowIcon().pixmap(IconSize, IconSize) : QPixmap());
+    icon_->setVisible(own);
+}
+
 // The active window's bar in the highlight colour, as the system's caption
 // bars are; an inactive one in the button face.
 void TitleBar::FollowActivation()
@@ -75,6 +92,9 @@ bool TitleBar::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == &form_) {
         switch (event->type()) {
+        case QEvent::WindowIconChange:
+            FollowIcon();
+            break;
         case QEvent::WindowTitleChange:
             caption_->setText(form_.windowTitle());
             break;
