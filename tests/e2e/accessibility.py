@@ -1,6 +1,9 @@
 """Reads the window program's accessibility tree as a screen reader does,
-through AT-SPI (python3-pyatspi), and checks every text of both windows.
-   accessibility.py [APPLICATION-NAME]   (run by accessibility.sh)"""
+through AT-SPI (python3-pyatspi), and checks every text of both windows and
+where each window is said to stand: a screen reader's mouse review and a
+magnifier take those extents for the screen's own pixels.
+   accessibility.py [APPLICATION-NAME [WINDOW=X,Y,WIDTH,HEIGHT]...]
+   (run by accessibility.sh, with the windows' client rectangles from X)"""
 import sys
 import time
 
@@ -78,6 +81,15 @@ if quality is not None:
                if relation.getRelationType() == pyatspi.RELATION_LABEL_FOR]
     if not any(target is not None and target.getRoleName() == "combo box" for target in targets):
         failures.append("the label Image Quality labels no combo box")
+
+# Each window's extents on the screen are its client rectangle.
+for argument in sys.argv[2:]:
+    name, rect = argument.split("=")
+    wanted = tuple(int(value) for value in rect.split(","))
+    box = windows[name].queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    if (box.x, box.y, box.width, box.height) != wanted:
+        failures.append(f"the window {name} is said to stand at {(box.x, box.y, box.width, box.height)}, "
+                        f"the screen has it at {wanted}")
 
 if failures:
     print("\n".join("FAIL: " + failure for failure in failures), file=sys.stderr)

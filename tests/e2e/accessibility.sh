@@ -30,5 +30,11 @@ wait_for has_window Morvane || fail "the main window did not appear"
 wait_for has_focus Morvane || xdotool windowfocus --sync "$(window_named Morvane)"
 xdotool key alt+h a
 wait_for has_window About || fail "the About box did not appear"
+# Each window's client rectangle on the screen, as the X server has it.
+client_rect() {
+  xwininfo -id "$(window_named "$1")" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+    /^ *Width/ {w=$NF} /^ *Height/ {h=$NF} END {print x "," y "," w "," h}'
+}
 # Debian's own Python, where python3-pyatspi installs the module.
-timeout 60 /usr/bin/python3 "$here/accessibility.py" Ruvelt || fail "the accessibility tree"
+timeout 60 /usr/bin/python3 "$here/accessibility.py" Ruvelt "Morvane=$(client_rect Morvane)" "About=$(client_rect About)" \
+  || fail "the accessibility tree"

@@ -7,9 +7,10 @@
 #     closed and shown again, five minimize/restore cycles of the main
 #     window leave it within 2 px of its place; the main window offers
 #     neither maximize nor full screen; the quality message box centred;
-#   kwin_x11 (KDE): the main window's corner; KWin offers minimize on the
-#     About box whatever its hints say, and About brings a minimized box
-#     back, restored and in front;
+#   kwin_x11 (KDE): the main window's corner; the About box centred,
+#     offering no minimize (KWin reads the window type for it, not the
+#     Motif hint), refusing a request to minimize it, not hidden while
+#     another program is active, and brought to the front again by About;
 #   xfwm4 (Xfce): it offers full screen to every window; the fixed main
 #     window taken full screen is back at its size and place.
 #   desktops.sh BIN_DIR [mutter|kwin|xfwm4]...
@@ -120,11 +121,13 @@ check_mutter() {
   xdotool mousemove $((mx + 10)) $((my + 8)) click 1
   wait_for above "$main" "$about" || fail "a click on the main window left the About box above it"
   open_about
+  local ax ay aw ah x y w h cycle
+  read -r ax ay aw ah < <(outer_geometry "$about")
   close_about
   open_about
   [ "$about" = "$first" ] || fail "the About box came back as a new X window"
-  local ax ay aw ah x y w h cycle
-  read -r ax ay aw ah < <(outer_geometry "$about")
+  read -r x y w h < <(outer_geometry "$about")
+  near "$x" "$ax" && near "$y" "$ay" || fail "shown again, the About box is at $x,$y, not where it was hidden ($ax,$ay)"
   for cycle in 1 2 3 4 5; do
     minimize_and_restore_main
     about=$(window_named About)
@@ -161,12 +164,32 @@ check_kwin() {
   main_at_its_corner
   offers_no "$main" MAXIMIZE_HORZ MAXIMIZE_VERT FULLSCREEN RESIZE
   open_about
-  xdotool windowminimize --sync "$about"
-  wait_for iconic "$about" || fail "KWin did not minimize the About box"
+  wait_for centred "$about" || fail "the About box at $(outer_geometry "$about") is not centred"
+  offers_no "$about" MINIMIZE MAXIMIZE_HORZ MAXIMIZE_VERT FULLSCREEN
+  # What a pager or a script asks for is refused as the missing button is.
+  xdotool windowminimize "$about"
+  sleep 1
+  iconic "$about" && fail "KWin minimized the About box on request"
+  # Another program active: KWin can hide utility windows of a program
+  # that is not active; the box must not vanish.
+  xmessage -name other -title Other "another program" &
+  local other=$!
+  wait_for has_focus Other || fail "the other program did not take the focus"
+  sleep 1
+  has_window About || fail "the About box vanished while another program was active"
+  kill "$other"
+  wait "$other" 2>/dev/null || true
+  # Behind the main window after a click on it, in front again on About.
+  local mx my mw mh
+  read -r mx my mw mh < <(outer_geometry "$main")
+  xdotool mousemove $((mx + 10)) $((my + 8)) click 1
+  wait_for above "$main" "$about" || fail "a click on the main window left the About box above it"
   open_about
   iconic "$about" && fail "About left the box minimized"
+  minimize_and_restore_main
+  wait_for has_window About || fail "the About box did not come back with the main window"
   end_desktop
-  echo "kwin_x11: main at 341,208; a minimized About box comes back on About"
+  echo "kwin_x11: main at 341,208; the About box centred, offering no minimize, kept while another program is active"
 }
 
 check_xfwm4() {

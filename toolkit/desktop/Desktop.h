@@ -44,10 +44,28 @@ namespace ruvelt::desktop {
 // WAYLAND_DISPLAY names a compositor.
 std::optional<std::string> ChooseDisplay();
 
+// Whether the program draws its windows' title bars itself: on a Wayland
+// compositor that leaves them to each program (weston, GNOME's mutter),
+// where Qt's own title bar offers maximize and minimize on every window
+// whatever its flags and clips a narrow window's caption. False on X11, on
+// Windows, and on a compositor that draws them (KDE's KWin, through the
+// xdg-decoration protocol), which offers no maximize for a fixed size. The
+// answer is the same for the whole run.
+bool DrawsOwnTitleBars();
+
 // Asks for no taskbar entry of the window's own (X11: the skip-taskbar
 // state, set before each showing, since a window manager drops a hidden
 // window's states and Qt keeps those it finds when it shows the window).
 void KeepOffTaskbar(QWidget& window);
+
+// Asks the window manager to offer no minimize for a window whose caption
+// bar has no minimize button, where the hints Qt gives for the buttons are
+// not read for it. X11: KWin reads minimize from the window type alone (and
+// ignores the Motif hint every other manager reads), so under KWin the
+// window is given the utility type; KWin keeps such a window of ours in the
+// normal layer, not above the main window. Set before each showing, as
+// KWin reads the type when it takes the window on.
+void OfferNoMinimize(QWidget& window);
 
 // Gives the window's icon text to every name a taskbar or an icon box may
 // show in place of the caption (X11: WM_ICON_NAME as well as the

@@ -8,6 +8,7 @@
 #include "toolkit/window/Fonts.h"
 #include "toolkit/window/FormLoader.h"
 #include "toolkit/window/Placement.h"
+#include "toolkit/window/TitleBar.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -143,6 +144,13 @@ void TForm::ApplyFrame()
         if (icons.contains(QLatin1String("biMinimize")) && borderStyle_ != QLatin1String("bsDialog"))
             flags |= Qt::WindowMinimizeButtonHint;
     }
+    // Where the desktop draws no title bar, Qt would draw one offering
+    // maximize; the form draws its own instead, offering what the flags do.
+    // (Qt keeps a frame for a window that asks for caption-bar buttons.)
+    if (desktop::DrawsOwnTitleBars()) {
+        AddTitleBar(flags.testFlag(Qt::WindowMinimizeButtonHint));
+        flags = Qt::Window | Qt::FramelessWindowHint;
+    }
     setWindowFlags(flags);
 
     // Neither border can be resized: the window takes the size its client
@@ -151,6 +159,17 @@ void TForm::ApplyFrame()
     layout_->activate();
     if (position_ == QLatin1String("poDesigned"))
         move(designedBounds_.topLeft());
+}
+
+// The title bar above the menu bar, both as rows of the layout: a menu bar
+// set as the layout's own is kept at the very top.
+void TForm::AddTitleBar(bool minimize)
+{
+    if (QWidget* menu = layout_->menuBar()) {
+        layout_->setMenuBar(nullptr);
+        layout_->insertWidget(0, menu);
+    }
+    layout_->insertWidget(0, new TitleBar(*this, minimize));
 }
 
 void TForm::Show()
@@ -241,6 +260,8 @@ void TForm::showEvent(QShowEvent* event)
         desktop::PublishIconName(*this);
     else
         desktop::KeepOffTaskbar(*this);
+    if (!(windowFlags() & Qt::WindowMinimizeButtonHint))
+        desktop::OfferNoMinimize(*this);
     if (!focusWidget())
         FocusFirstControl();
 }

@@ -92,6 +92,7 @@ private:
     void ScaleToScreen();
     void FitToControls();
     void ApplyFrame();
+    void AddTitleBar(bool minimize);
     QPoint FirstPlace() const;
     void PlaceByOwnFrame();
     PlaceAgainWhenFramed* placement_ = nullptr; // from the first showing on

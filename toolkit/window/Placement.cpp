@@ -89,6 +89,20 @@ QPoint KeptInside(const QRect& area, QPoint outerTopLeft, QSize outer)
             std::max(area.top(), std::min(outerTopLeft.y(), area.y() + area.height() - outer.height()))};
 }
 
+namespace {
+
+// A window the window manager has taken full screen or maximized stands
+// without its frame and has no place of its own meanwhile. The manager's
+// new size can come before the state it goes with (xfwm4 sends them in
+// either order), so a size beyond the window's largest says so as well.
+bool HeldByWindowManager(const QWidget& window)
+{
+    return (window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) ||
+           window.width() > window.maximumWidth() || window.height() > window.maximumHeight();
+}
+
+} // namespace
+
 PlaceAgainWhenFramed::PlaceAgainWhenFramed(QWidget& window, Placement place)
     : QObject(&window), window_(window), place_(std::move(place))
 {
@@ -121,7 +135,8 @@ void PlaceAgainWhenFramed::Place()
 
 bool PlaceAgainWhenFramed::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != &window_ || placing_ || (event->type() != QEvent::Move && event->type() != QEvent::Resize))
+    if (watched != &window_ || placing_ || (event->type() != QEvent::Move && event->type() != QEvent::Resize) ||
+        HeldByWindowManager(window_))
         return QObject::eventFilter(watched, event);
     if (!sinceFramed_.isValid()) {
         PlaceIfFramed();

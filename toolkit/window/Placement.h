@@ -54,7 +54,10 @@ QPoint KeptInside(const QRect& area, QPoint outerTopLeft, QSize outer);
 // placement made from the first would stand. Those events follow the
 // framing at once; the settling time is far longer than they take and
 // shorter than a user takes to grab the new window's edge. A move alone,
-// once placed, is the user's or the program's, and stands.
+// once placed, is the user's or the program's, and stands. Nothing is
+// placed while the window manager holds the window full screen or
+// maximized: placed by the frame it lacks then, the window would stand
+// off its place by that frame once the manager gives it back.
 class PlaceAgainWhenFramed : public QObject {
 public:
     using Placement = std::function<void(QWidget& window)>;

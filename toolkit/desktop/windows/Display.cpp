@@ -11,4 +11,10 @@ std::optional<std::string> ChooseDisplay()
     return std::nullopt;
 }
 
+// The system draws every window's caption bar.
+bool DrawsOwnTitleBars()
+{
+    return false;
+}
+
 } // namespace ruvelt::desktop

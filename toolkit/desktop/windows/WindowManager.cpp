@@ -71,6 +71,10 @@ void KeepOffTaskbar(QWidget& window)
         SetWindowLongPtrW(hwnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
 }
 
+// The window's styles already leave out the minimize box, and the system
+// offers minimize nowhere else.
+void OfferNoMinimize(QWidget&) {}
+
 void PublishIconName(QWidget& window)
 {
     // The taskbar button shows the caption; what is left to do is the frame.

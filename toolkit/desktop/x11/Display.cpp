@@ -3,17 +3,25 @@
 // could not put its windows where they belong, since a Wayland client has
 // no say in where its windows stand. So an X server that answers comes
 // first, and the Wayland plugin is the choice only where none does.
+//
+// DrawsOwnTitleBars asks the compositor, on a connection of its own, whether
+// it offers to draw title bars (the xdg-decoration manager among its
+// globals); Qt's own connection is not reachable through its public API.
 
 #include "toolkit/desktop/Desktop.h"
 
 #include <QByteArray>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QString>
 #include <QtGlobal>
 
+#include <wayland-client.h>
 #include <xcb/xcb.h>
+
+#include <cstring>
 
 namespace ruvelt::desktop {
 
@@ -47,7 +55,37 @@ bool WaylandPluginInstalled()
     return false;
 }
 
+void NoteDecorationManager(void* data, wl_registry*, uint32_t, const char* interface, uint32_t)
+{
+    if (std::strcmp(interface, "zxdg_decoration_manager_v1") == 0)
+        *static_cast<bool*>(data) = true;
+}
+
+void IgnoreRemoval(void*, wl_registry*, uint32_t) {}
+
+bool CompositorDrawsTitleBars()
+{
+    wl_display* display = wl_display_connect(nullptr);
+    if (!display)
+        return false;
+    static const wl_registry_listener listener{NoteDecorationManager, IgnoreRemoval};
+    bool offered = false;
+    wl_registry* registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &listener, &offered);
+    wl_display_roundtrip(display);
+    wl_registry_destroy(registry);
+    wl_display_disconnect(display);
+    return offered;
+}
+
 } // namespace
+
+bool DrawsOwnTitleBars()
+{
+    static const bool own =
+        QGuiApplication::platformName().startsWith(QLatin1String("wayland")) && !CompositorDrawsTitleBars();
+    return own;
+}
 
 std::optional<std::string> ChooseDisplay()
 {

@@ -58,6 +58,29 @@ bool HasAtom(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t prope
     return std::find(atoms.begin(), atoms.end(), value) != atoms.end();
 }
 
+// A window's property of 8-bit text; empty when it has none.
+QByteArray Text(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
+{
+    const ReplyPointer<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, property, type, 0, 256), nullptr),
+        &std::free);
+    if (!reply || reply->format != 8)
+        return {};
+    return {static_cast<const char*>(xcb_get_property_value(reply.get())), xcb_get_property_value_length(reply.get())};
+}
+
+// The name the window manager gives itself on the check window it names on
+// the root window; empty where none is running.
+QByteArray WindowManagerName(xcb_connection_t* connection)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const std::vector<uint32_t> check =
+        Values(connection, root, Atom(connection, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 1);
+    if (check.size() != 1)
+        return {};
+    return Text(connection, check[0], Atom(connection, "_NET_WM_NAME"), Atom(connection, "UTF8_STRING"));
+}
+
 // A pixel count of the display in the window's logical pixels, rounded as Qt
 // rounds its own frame margins.
 int Logical(uint32_t devicePixels, qreal ratio)
@@ -123,6 +146,20 @@ void KeepOffTaskbar(QWidget& window)
     if (state == XCB_ATOM_NONE || skipTaskbar == XCB_ATOM_NONE || HasAtom(connection, id, state, skipTaskbar))
         return;
     xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 1, &skipTaskbar);
+    xcb_flush(connection);
+}
+
+void OfferNoMinimize(QWidget& window)
+{
+    xcb_connection_t* connection = X11Connection();
+    if (!connection || WindowManagerName(connection) != "KWin")
+        return;
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    const xcb_atom_t type = Atom(connection, "_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t utility = Atom(connection, "_NET_WM_WINDOW_TYPE_UTILITY");
+    if (type == XCB_ATOM_NONE || utility == XCB_ATOM_NONE)
+        return;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, type, XCB_ATOM_ATOM, 32, 1, &utility);
     xcb_flush(connection);
 }
 
