@@ -93,10 +93,16 @@ EncodedBitmap Encode(TBitmap&& source, const EncodeSettings& settings)
 
 } // namespace
 
+// A picture encoded on several threads reads its rows from the file as the
+// threads need them, each its own, rather than reading the whole picture
+// into memory on one thread first.
 EncodedBitmap EncodeBitmapFile(const std::string& sourceFileName, const EncodeSettings& settings)
 {
     TBitmap source;
-    source.LoadFromFile(sourceFileName);
+    if (settings.workers > 1)
+        source.LoadFromFileLeavingRows(sourceFileName);
+    else
+        source.LoadFromFile(sourceFileName);
     return Encode(std::move(source), settings);
 }
 

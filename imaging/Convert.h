@@ -27,7 +27,8 @@ struct EncodeSettings {
     // colour profile an ICC profile; off, the stream is the window's.
     bool keepMetadata = false;
     // The threads one picture may be encoded on (imaging/jpeg/JpegEncoder.h):
-    // the same bytes on any number.
+    // the same bytes on any number. With more than one, a 24-bit file's
+    // rows are read from it by those threads as they encode them.
     unsigned workers = 1;
 };
 

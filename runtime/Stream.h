@@ -46,6 +46,13 @@ public:
     std::uint64_t Size() const override { return file_.Size(); }
     std::uint64_t Position() const override { return position_; }
     void Seek(std::uint64_t position) override { position_ = position; }
+    // Up to count bytes from position on, fewer only at the end of the file,
+    // as Read gives them, leaving the stream's position alone: several
+    // threads may read at once.
+    std::size_t ReadAt(std::uint64_t position, void* buffer, std::size_t count)
+    {
+        return file_.ReadAt(position, buffer, count);
+    }
 
 private:
     system::ReadOnlyFile file_;

@@ -31,6 +31,10 @@ struct TBitmapData {
     // even reading a page of the store that was never written takes memory.
     std::size_t supplied = 0;
     TPixelStore blankRow;
+    // With the pixels left in the file (LoadFromFileLeavingRows): the open
+    // file and where its pixels start; there is no store then.
+    std::unique_ptr<TFileStream> rowsFile;
+    std::uint64_t pixelStart = 0;
     TRowConverter converter;
     BitmapShortfall shortfall;
     // The last drawing's pixels: a window paints its preview again and again
@@ -64,13 +68,11 @@ TRowConverter ChooseConverter(const DibHeader& header)
     return TRowConverter::ForLayout(header.bitCount, header.compression, header.masks, header.colorTable);
 }
 
-// Width, height, row order and a zero-filled store sized from the header, in
-// 64-bit arithmetic so that no picture size wraps. A store that cannot be
-// made, beyond what size_t counts or beyond the memory to be had, is a
-// picture the system refuses: "Bitmap image is not valid", as no system
-// error code comes with it. `available` is what the file holds from the
-// pixel array's offset on: whether the read will fill the whole store.
-void MakeStore(const DibHeader& header, std::uint64_t available, TBitmapData& state)
+// Width, height, row order and the store's layout from the header, in
+// 64-bit arithmetic so that no picture size wraps: a store beyond what
+// size_t counts is a picture the system refuses, "Bitmap image is not
+// valid", as no system error code comes with it.
+void LayOutStore(const DibHeader& header, TBitmapData& state)
 {
     state.header = header;
     state.width = header.width;
@@ -83,7 +85,31 @@ void MakeStore(const DibHeader& header, std::uint64_t available, TBitmapData& st
         Raise(Failure::InvalidBitmap, "a pixel store of " + std::to_string(rows) + " rows of " +
                                           std::to_string(stride) + " bytes, more than memory can address");
     state.stride = static_cast<std::size_t>(stride);
-    const std::uint64_t size = stride * rows;
+    state.converter = ChooseConverter(header);
+}
+
+std::uint64_t StoreSize(const TBitmapData& state)
+{
+    return std::uint64_t{state.stride} * static_cast<std::uint64_t>(state.height);
+}
+
+// The bytes of the store that the file supplies: the image size (or the
+// store's size when it is 0), cut to what the file holds from the pixel
+// array's offset on (`available`) and to what the store holds.
+std::uint64_t StoredBytesSupplied(const DibHeader& header, std::uint64_t storeSize, std::uint64_t available)
+{
+    const std::uint64_t declared = header.imageSize != 0 ? header.imageSize : storeSize;
+    return std::min({declared, storeSize, available});
+}
+
+// A zero-filled store as LayOutStore laid it out. One that cannot be had
+// is a picture the system refuses: "Bitmap image is not valid".
+// `available` is what the file holds from the pixel array's offset on:
+// whether the read will fill the whole store.
+void MakeStore(const DibHeader& header, std::uint64_t available, TBitmapData& state)
+{
+    LayOutStore(header, state);
+    const std::uint64_t size = StoreSize(state);
     const std::uint64_t read = std::min(header.imageSize != 0 ? header.imageSize : size, available);
     // Run-length data of at least a 64th of its store is a picture's own,
     // decoded front to back (a photograph's is a third or more); less may be
@@ -96,7 +122,17 @@ void MakeStore(const DibHeader& header, std::uint64_t available, TBitmapData& st
     } catch (const EOutOfMemory&) {
         Raise(Failure::InvalidBitmap, "no memory for a pixel store of " + std::to_string(size) + " bytes");
     }
-    state.converter = ChooseConverter(header);
+}
+
+// The rows of a 24-bit file, laid out, stay in it when the file holds
+// every byte of them: there is then nothing for the store's rules on short
+// files to do.
+bool RowsCanStayInFile(const TBitmapData& laidOut, std::uint64_t available)
+{
+    if (IsRunLength(laidOut.header) || laidOut.bitCount != 24)
+        return false;
+    const std::uint64_t size = StoreSize(laidOut);
+    return size != 0 && StoredBytesSupplied(laidOut.header, size, available) == size;
 }
 
 // The colour-table entries an index of the bit count reaches, and how many
@@ -189,9 +225,8 @@ std::size_t PixelBytesAvailable(TStream& stream, std::uint64_t limit)
 // file does not reach stays zero.
 void ReadStoredPixels(TStream& stream, TBitmapData& state)
 {
-    const DibHeader& header = state.header;
-    const std::uint64_t declared = header.imageSize != 0 ? header.imageSize : state.pixels.Size();
-    const std::size_t count = PixelBytesAvailable(stream, std::min<std::uint64_t>(declared, state.pixels.Size()));
+    const std::size_t count = static_cast<std::size_t>(
+        StoredBytesSupplied(state.header, state.pixels.Size(), PixelBytesAvailable(stream, state.pixels.Size())));
     state.supplied = stream.Read(state.pixels.Data(), count);
     if (state.supplied < state.pixels.Size())
         state.blankRow = TPixelStore(state.stride, TPixelStore::Filling::Partial);
@@ -228,9 +263,22 @@ TBitmap::~TBitmap() = default;
 TBitmap::TBitmap(TBitmap&&) noexcept = default;
 TBitmap& TBitmap::operator=(TBitmap&&) noexcept = default;
 
-// Builds the whole new picture aside and takes it only at the end, so that a
-// failure anywhere leaves the bitmap as it was.
 void TBitmap::LoadFromStream(TStream& stream)
+{
+    Load(stream, nullptr);
+}
+
+void TBitmap::LoadFromFileLeavingRows(const std::string& fileName)
+{
+    auto file = std::make_unique<TFileStream>(fileName);
+    TFileStream& stream = *file;
+    Load(stream, std::move(file));
+}
+
+// Builds the whole new picture aside and takes it only at the end, so that a
+// failure anywhere leaves the bitmap as it was. With rowsFile, the stream
+// itself, a 24-bit picture's rows may stay in it.
+void TBitmap::Load(TStream& stream, std::unique_ptr<TFileStream> rowsFile)
 {
     const std::uint64_t start = stream.Position();
     if (stream.Remaining() == 0) {
@@ -240,7 +288,18 @@ void TBitmap::LoadFromStream(TStream& stream)
     const DibHeader header = ReadFileHeaders(stream);
     auto state = std::make_unique<State>();
     const std::uint64_t pixelStart = start + header.pixelOffset;
-    MakeStore(header, stream.Size() > pixelStart ? stream.Size() - pixelStart : 0, *state);
+    const std::uint64_t available = stream.Size() > pixelStart ? stream.Size() - pixelStart : 0;
+    if (rowsFile) {
+        LayOutStore(header, *state);
+        if (RowsCanStayInFile(*state, available)) {
+            state->supplied = static_cast<std::size_t>(StoreSize(*state));
+            state->rowsFile = std::move(rowsFile);
+            state->pixelStart = pixelStart;
+            state_ = std::move(state);
+            return;
+        }
+    }
+    MakeStore(header, available, *state);
     stream.Seek(pixelStart);
     if (IsRunLength(header))
         ReadRunLengthPixels(stream, *state);
@@ -403,6 +462,25 @@ void TBitmap::ReleaseTopRows(int count)
     // Bottom-up, the top rows are the end of the store.
     state_->pixels.Discard(state_->topDown ? 0 : state_->pixels.Size() - bytes, bytes);
     state_->drawn = {};
+}
+
+bool TBitmap::RowsInFile() const
+{
+    return state_ && state_->rowsFile;
+}
+
+void TBitmap::ReadStoredRows(int y, int count, std::uint8_t* buffer, const std::uint8_t** rows) const
+{
+    const TBitmapData& state = *state_;
+    const std::size_t bytes = state.stride * static_cast<std::size_t>(count);
+    // The rows lie one after the other in the file, bottom-up ones the
+    // other way round.
+    const int first = state.topDown ? y : state.height - (y + count);
+    const std::uint64_t at = state.pixelStart + std::uint64_t{state.stride} * static_cast<std::uint64_t>(first);
+    if (state.rowsFile->ReadAt(at, buffer, bytes) != bytes)
+        Raise(Failure::StreamRead, "the file became shorter while its pixels were read");
+    for (int i = 0; i < count; ++i)
+        rows[i] = buffer + state.stride * static_cast<std::size_t>(state.topDown ? i : count - 1 - i);
 }
 
 void TBitmap::Draw(TCanvas& canvas, const TRect& dest)

@@ -14,6 +14,8 @@
 
 namespace ruvelt {
 
+class TFileStream;
+
 // A Windows bitmap: the header as read and a pixel store.
 //
 // Uncompressed and bit-field files keep the file's own layout in the store:
@@ -36,6 +38,13 @@ public:
     // ends within its headers; "Out of memory" for memory besides the store.
     // Each failure's reason names the check that refused ("width 0").
     void LoadFromStream(TStream& stream) override;
+    // LoadFromFile for a picture that is read once, by the encoder, on
+    // several threads: the pixels of a 24-bit file that holds every byte of
+    // its rows stay in the file, which stays open, and are read as
+    // ReadStoredRows asks, so the whole picture is never copied into memory
+    // first. Any other file is loaded as LoadFromFile loads it. The same
+    // failures as LoadFromFile.
+    void LoadFromFileLeavingRows(const std::string& fileName);
     // A 24-bit picture of the given blue-green-red rows (top first, width * 3
     // bytes each), held and drawn exactly as a loaded one is; "Out of memory"
     // when its store cannot be had.
@@ -89,9 +98,22 @@ public:
     // dropped, as the encoder reads its source.
     void ReleaseTopRows(int count);
 
+    // Whether the pixels are still in the file (LoadFromFileLeavingRows).
+    // Such a bitmap has no store: its rows come from ReadStoredRows, and the
+    // store's other readers (ScanLine, ReadRowBGR, Draw) are not for it.
+    bool RowsInFile() const;
+    // Rows y to y + count - 1 (0 is the top row) of a bitmap whose pixels are
+    // in its file, as the store would hold them, read into buffer (count *
+    // Stride() bytes); rows[i] is set to row y + i. Several threads may read
+    // at once. EReadError "Stream read error" when the read fails, or when
+    // the file has become shorter since it was opened.
+    void ReadStoredRows(int y, int count, std::uint8_t* buffer, const std::uint8_t** rows) const;
+
 private:
     struct State;
     std::unique_ptr<State> state_;
+
+    void Load(TStream& stream, std::unique_ptr<TFileStream> rowsFile);
 };
 
 } // namespace ruvelt

@@ -20,6 +20,11 @@ public:
                std::uint8_t* store, std::size_t stride)
         : table_(table), given_(tableGiven), width_(width), height_(height), store_(store), stride_(stride)
     {
+        for (std::size_t i = 0; i < patterns_.size(); ++i) {
+            const std::uint8_t bgr[3] = {table[i].blue, table[i].green, table[i].red};
+            for (std::size_t at = 0; at < PatternBytes; ++at)
+                patterns_[i][at] = bgr[at % 3];
+        }
     }
 
     bool Inside() const { return y_ < height_; }
@@ -55,42 +60,50 @@ public:
     // first code that is not one: the bulk of a photograph's data, runs of
     // a pixel or two. Returns where the codes stop.
     //
-    // A pixel is one four-byte store of its table entry, whose fourth byte
-    // the next pixel overwrites; a run of up to four pixels, away from the
-    // line's end, is four such stores whatever its length, and the next run
-    // overwrites what went past it. What the last run leaves past itself
-    // lies where nothing has been written yet (the position only moves on),
-    // so it is made zero again. Nothing is written past the line.
+    // A run of up to five pixels, away from the line's end, is one 16-byte
+    // store of its colour's pattern whatever its length, and the next run
+    // overwrites what went past it; a longer one is a four-byte store of
+    // the colour for each pixel, whose fourth byte the next overwrites.
+    // What the last run leaves past itself lies where nothing has been
+    // written yet (the position only moves on), so it is made zero again.
+    // Nothing is written past the line.
     std::size_t EncodedRuns8(std::span<const std::uint8_t> data, std::size_t pos)
     {
-        constexpr std::size_t Ahead = 13; // four pixels and a fourth byte
-        // Byte offsets in the line, held in locals: the stores through byte
-        // pointers could otherwise change any member, as far as the
-        // compiler knows.
+        constexpr std::size_t ShortRun = PatternBytes / 3;
+        // Byte offsets in the line and the data, held in locals: the stores
+        // through byte pointers could otherwise change any member, as far as
+        // the compiler knows.
         std::uint8_t* const row = Row();
+        const std::uint8_t* const codes = data.data();
+        const Pattern* const patterns = patterns_.data();
         const std::size_t lineEnd = 3 * static_cast<std::size_t>(width_);
         const std::size_t lastColumn = lineEnd - 3;
-        const TRGBQuad* const table = table_.data();
+        // Before which a whole pattern still fits in the line (nowhere in a
+        // line shorter than one), and the last code.
+        const std::size_t patternsEnd = lineEnd < PatternBytes ? 0 : lineEnd - PatternBytes + 1;
+        const std::size_t lastCode = data.size() - 2; // the caller saw one code
         std::size_t at = 3 * static_cast<std::size_t>(x_);
         std::uint64_t pastTable = 0;
-        while (pos + 2 <= data.size() && data[pos] != 0) {
-            const std::size_t count = data[pos];
-            const unsigned index = data[pos + 1];
-            std::uint32_t colour;
-            std::memcpy(&colour, &table[index], 4);
-            pos += 2;
-            if constexpr (CountPastTable)
-                pastTable += index >= given_ ? (std::min(at + 3 * count, lineEnd) - at) / 3 : 0;
-            if (count <= 4 && at + Ahead <= lastColumn) {
-                std::uint8_t* const p = row + at;
-                std::memcpy(p, &colour, 4);
-                std::memcpy(p + 3, &colour, 4);
-                std::memcpy(p + 6, &colour, 4);
-                std::memcpy(p + 9, &colour, 4);
+        while (pos <= lastCode) {
+            const std::size_t count = codes[pos];
+            const unsigned index = codes[pos + 1];
+            const Pattern& pattern = patterns[index];
+            if (count - 1 < ShortRun && at < patternsEnd) {
+                if constexpr (CountPastTable)
+                    pastTable += index >= given_ ? count : 0;
+                std::memcpy(row + at, pattern.data(), PatternBytes);
                 at += 3 * count;
+                pos += 2;
                 continue;
             }
+            if (count == 0)
+                break;
+            pos += 2;
+            std::uint32_t colour;
+            std::memcpy(&colour, pattern.data(), 4);
             const std::size_t end = std::min(at + 3 * count, lineEnd);
+            if constexpr (CountPastTable)
+                pastTable += index >= given_ ? (end - at) / 3 : 0;
             for (; at < std::min(end, lastColumn); at += 3)
                 std::memcpy(row + at, &colour, 4);
             if (at < end) {
@@ -98,7 +111,7 @@ public:
                 at += 3;
             }
         }
-        std::memset(row + at, 0, std::min(Ahead, lineEnd - at));
+        std::memset(row + at, 0, std::min(PatternBytes, lineEnd - at));
         x_ = static_cast<int>(at / 3);
         pastTable_ += pastTable;
         return pos;
@@ -144,8 +157,14 @@ private:
     }
     void Advance(int count) { x_ = std::min(x_ + count, width_); }
 
+    // A colour's blue, green and red five times over and the blue once more:
+    // the bytes of a run of up to five pixels, in one store.
+    static constexpr std::size_t PatternBytes = 16;
+    using Pattern = std::array<std::uint8_t, PatternBytes>;
+
     const std::array<TRGBQuad, 256>& table_;
     unsigned given_;
+    std::array<Pattern, 256> patterns_;
     int width_, height_;
     std::uint8_t* store_;
     std::size_t stride_;

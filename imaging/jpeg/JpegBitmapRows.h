@@ -31,6 +31,25 @@ private:
     TBitmap* release_;
 };
 
+// A 24-bit picture whose rows are still in its file (TBitmap::RowsInFile),
+// read from it as libjpeg asks for them into a buffer of the rows asked for
+// at once, one buffer for each thread: no copy of the whole picture is
+// made, the stripes that one thread encodes in turn read into the same
+// memory, and the rows just read are still in the cache when libjpeg takes
+// them. Sources for other threads read side by side.
+class JpegFileRows final : public JpegRowSource {
+public:
+    explicit JpegFileRows(const TBitmap& picture) : picture_(picture) {}
+
+    Order SampleOrder() const override { return Order::BlueGreenRed; }
+    const std::uint8_t* Row(int y) override;
+    int Rows(int y, int count, const std::uint8_t** rows) override;
+    std::unique_ptr<JpegRowSource> ForAnotherThread() const override;
+
+private:
+    const TBitmap& picture_;
+};
+
 // Any other store, converted to 24 bits one row at a time into a buffer of
 // one row, so no converted copy of the whole picture is ever held. With
 // release, the source rows' memory goes back as libjpeg takes them. Another

@@ -1,27 +1,14 @@
 #include "imaging/jpeg/JpegBlockArrays.h"
 
+#include "imaging/jpeg/JpegErrors.h"
 #include "runtime/LargeMemory.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 
 #include <jerror.h>
 
 namespace ruvelt {
-
-namespace {
-
-// The failures of libjpeg's own manager, raised the way it raises them.
-[[noreturn]] void Fail(j_common_ptr cinfo, int code)
-{
-    cinfo->err->msg_code = code;
-    (*cinfo->err->error_exit)(cinfo);
-    // error_exit does not return; ours jumps out (JpegErrors.h).
-    std::abort();
-}
-
-} // namespace
 
 JpegBlockArrays::~JpegBlockArrays()
 {
@@ -112,10 +99,10 @@ void JpegBlockArrays::MapArrays(j_common_ptr cinfo)
     const std::uint64_t size = blocksStart + blocks * sizeof(JBLOCK);
     const long bound = cinfo->mem->max_memory_to_use;
     if (size > SIZE_MAX || (bound > 0 && size > static_cast<std::uint64_t>(bound)))
-        Fail(cinfo, JERR_OUT_OF_MEMORY);
+        FailWithCode(cinfo, JERR_OUT_OF_MEMORY);
     void* memory = MapLargeMemory(static_cast<std::size_t>(size));
     if (!memory)
-        Fail(cinfo, JERR_OUT_OF_MEMORY);
+        FailWithCode(cinfo, JERR_OUT_OF_MEMORY);
     mapping_ = memory;
     mappingSize_ = static_cast<std::size_t>(size);
 
@@ -144,12 +131,12 @@ void JpegBlockArrays::MapArrays(j_common_ptr cinfo)
 void JpegBlockArrays::PlaceInOwner(j_common_ptr cinfo, Array& array, int index)
 {
     if (index >= owner_->count_)
-        Fail(cinfo, JERR_BAD_VIRTUAL_ACCESS);
+        FailWithCode(cinfo, JERR_BAD_VIRTUAL_ACCESS);
     const Array& whole = owner_->arrays_[index];
     const std::uint64_t first = std::uint64_t{firstMcuRow_} * whole.rowsPerAccess;
     if (!whole.rowPointers || whole.blocksPerRow != array.blocksPerRow ||
         whole.rowsPerAccess != array.rowsPerAccess || first + array.rows > whole.rows)
-        Fail(cinfo, JERR_BAD_VIRTUAL_ACCESS);
+        FailWithCode(cinfo, JERR_BAD_VIRTUAL_ACCESS);
     array.rowPointers = whole.rowPointers + first;
 }
 
@@ -161,9 +148,9 @@ JBLOCKARRAY JpegBlockArrays::Access(j_common_ptr cinfo, jvirt_barray_ptr handle,
     if (!array)
         return self.access_(cinfo, handle, startRow, rows, writable);
     if (!array->rowPointers)
-        Fail(cinfo, JERR_VIRTUAL_BUG);
+        FailWithCode(cinfo, JERR_VIRTUAL_BUG);
     if (startRow > array->rows || rows > array->rows - startRow)
-        Fail(cinfo, JERR_BAD_VIRTUAL_ACCESS);
+        FailWithCode(cinfo, JERR_BAD_VIRTUAL_ACCESS);
     return array->rowPointers + startRow;
 }
 

@@ -152,6 +152,10 @@ namespace {
 std::vector<std::uint8_t> EncodeBitmap(const TBitmap& picture, std::uint8_t qualityByte, TBitmap* release,
                                        unsigned workers, const JpegMetadata* metadata)
 {
+    if (picture.RowsInFile()) {
+        JpegFileRows rows(picture);
+        return EncodeProgressiveJpeg(picture.Width(), picture.Height(), qualityByte, rows, workers, metadata);
+    }
     if (picture.IsBGR24()) {
         JpegStoredRows rows(picture, release);
         return EncodeProgressiveJpeg(picture.Width(), picture.Height(), qualityByte, rows, workers, metadata);

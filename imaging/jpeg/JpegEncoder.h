@@ -52,8 +52,9 @@ std::vector<std::uint8_t> EncodeProgressiveJpeg(int width, int height, std::uint
                                                 JpegRowSource& rows, unsigned workers = 1,
                                                 const JpegMetadata* metadata = nullptr);
 
-// The same for a bitmap. A 24-bit store is handed to libjpeg as it stands;
-// any other is converted to 24 bits one row at a time, as libjpeg asks.
+// The same for a bitmap. A 24-bit store is handed to libjpeg as it stands,
+// the rows of one left in its file read from there as libjpeg asks; any
+// other is converted to 24 bits one row at a time, as libjpeg asks.
 std::vector<std::uint8_t> EncodeProgressiveJpeg(const TBitmap& picture, std::uint8_t qualityByte,
                                                 unsigned workers = 1);
 

@@ -4,6 +4,8 @@
 
 #include <jerror.h>
 
+#include <cstdlib>
+
 #include <string>
 
 namespace ruvelt {
@@ -56,6 +58,14 @@ bool detail::RunJumpGuarded(JpegErrorManager& errors, void (*step)(void*), void*
         return false;
     step(context);
     return true;
+}
+
+void FailWithCode(j_common_ptr cinfo, int code)
+{
+    cinfo->err->msg_code = code;
+    (*cinfo->err->error_exit)(cinfo);
+    // error_exit does not return; ours jumps out.
+    std::abort();
 }
 
 void FailMemoryStreamGrow(j_common_ptr cinfo)

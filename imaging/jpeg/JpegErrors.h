@@ -38,6 +38,10 @@ struct JpegErrorManager {
 // before jpeg_create_compress or jpeg_create_decompress.
 jpeg_error_mgr* InstallErrorManager(JpegErrorManager& errors);
 
+// Ends the running libjpeg call, from inside one of the methods we give it,
+// with libjpeg's message code, as libjpeg's own failures end it.
+[[noreturn]] void FailWithCode(j_common_ptr cinfo, int code);
+
 // Ends the running libjpeg call, from inside one of its callbacks, because
 // the compressed data could not grow.
 [[noreturn]] void FailMemoryStreamGrow(j_common_ptr cinfo);

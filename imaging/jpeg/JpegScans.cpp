@@ -4,6 +4,7 @@
 #include "imaging/jpeg/JpegDestination.h"
 #include "imaging/jpeg/JpegErrors.h"
 #include "imaging/jpeg/JpegMetadata.h"
+#include "imaging/jpeg/JpegScanFeed.h"
 #include "runtime/Exception.h"
 
 #include <algorithm>
@@ -35,6 +36,7 @@ namespace {
 struct ScanCompression {
     JpegErrorManager errors;
     JpegMemoryDestination destination;
+    JpegScanFeed feed; // released after libjpeg's state
     jpeg_compress_struct cinfo{};
 
     ScanCompression()
@@ -72,6 +74,7 @@ void WriteScan(ScanJob& job)
     cinfo.scan_info = &job.scan;
     cinfo.num_scans = 1;
     jpeg_write_coefficients(&cinfo, job.coefficients.Handles());
+    job.compression.feed.Install(cinfo, job.coefficients.Handles());
     // Only the first scan's stream keeps its header when the scans are joined.
     if (job.index == 0 && job.frame.metadata)
         WriteIccProfile(cinfo, *job.frame.metadata);

@@ -332,3 +332,35 @@ TEST(ConvertBitmapFile, TakesTheSourceItselfAsItsTarget)
     ConvertBitmapFile(source, "100", source);
     EXPECT_EQ(ReadFileBytes(source), CjpegProgressive(Bmp24ForCjpeg(W, H, Direct), 100));
 }
+
+TEST(EncodeBitmapFile, GivesOneWorkersStreamAndShortfallOnSeveral)
+{
+    struct Case {
+        Bytes file;
+        int missingRows;
+        std::string what;
+    };
+    std::vector<Case> cases;
+    for (const FormatCase& c : FormatCases())
+        cases.push_back({c.file, 0, c.name});
+    // Cut in the middle of a row: that row and the ones after it count as missing.
+    for (bool topDown : {false, true}) {
+        Bytes cut = WriteBmp({.width = W, .height = topDown ? -H : H,
+                              .pixels = PackRows(W, H, 24, topDown, [](int x, int y) { return Packed(Direct(x, y)); })});
+        const std::size_t stride = (3 * W + 3) / 4 * 4;
+        cut.resize(cut.size() - 3 * stride - 5);
+        cases.push_back({cut, 4, topDown ? "24 bpp top-down, cut" : "24 bpp bottom-up, cut"});
+    }
+    TempDir dir;
+    for (const Case& c : cases) {
+        const std::string source = dir.Write("source.bmp", c.file);
+        const EncodedBitmap one = EncodeBitmapFile(source, {.qualityByte = 90});
+        EXPECT_EQ(one.shortfall.missingRows, c.missingRows) << c.what;
+        for (unsigned workers : {2u, 3u, 8u}) {
+            const EncodedBitmap several = EncodeBitmapFile(source, {.qualityByte = 90, .workers = workers});
+            EXPECT_EQ(several.stream, one.stream) << c.what << ", " << workers << " workers";
+            EXPECT_EQ(several.shortfall.rows, one.shortfall.rows) << c.what << ", " << workers << " workers";
+            EXPECT_EQ(several.shortfall.missingRows, one.shortfall.missingRows) << c.what << ", " << workers << " workers";
+        }
+    }
+}

@@ -4,12 +4,14 @@
 #include "runtime/Exception.h"
 #include "runtime/Stream.h"
 #include "tests/support/Oracles.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -420,4 +422,74 @@ TEST(JpegEncoder, ABitmapGivenBackRowByRowGivesTheBytesOfOneKept)
         for (unsigned workers : {1u, 4u})
             EXPECT_EQ(EncodeProgressiveJpeg(load(), 90, workers), expected) << c.what << ", " << workers << " workers";
     }
+}
+
+TEST(JpegEncoder, ABitmapLeftInItsFileGivesTheBytesOfOneLoadedWhole)
+{
+    const auto mixed = [](int x, int y) { return static_cast<std::uint32_t>(x * 2654435761u ^ y * 40503u) & 0xFFFFFF; };
+    const auto rows24 = [&mixed](int width, int height, bool topDown) { return PackRows(width, height, 24, topDown, mixed); };
+    const std::vector<Rgb> palette = ColorTable(256, [](int i) {
+        return Rgb{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i * 7)};
+    });
+    struct Case {
+        BmpSpec layout;
+        std::size_t cut; // bytes taken off the file's end
+        bool rowsInFile;
+        const char* what;
+    } cases[] = {
+        {{.width = 517, .height = 333, .pixels = rows24(517, 333, false)}, 0, true, "bottom-up, many stripes"},
+        {{.width = 45, .height = -31, .pixels = rows24(45, 31, true)}, 0, true, "top-down, mid-MCU both ways"},
+        {{.width = 1, .height = 1, .pixels = rows24(1, 1, false)}, 0, true, "one pixel"},
+        {{.width = 33, .height = 65, .gapBeforePixels = 6, .pixels = rows24(33, 65, false)}, 0, true,
+         "a gap before the pixels"},
+        {{.width = 33, .height = 65, .imageSize = 33 * 3 * 65 + 999, .pixels = rows24(33, 65, false)}, 0, true,
+         "an image size past the rows"},
+        {{.width = 40, .height = 70, .pixels = rows24(40, 70, false)}, 7 * 120 + 5, false, "bottom-up, cut mid-row"},
+        {{.width = 40, .height = -70, .pixels = rows24(40, 70, true)}, 7 * 120 + 5, false, "top-down, cut mid-row"},
+        {{.width = 40, .height = 70, .imageSize = 120 * 30, .pixels = rows24(40, 70, false)}, 0, false,
+         "an image size of fewer rows than the picture"},
+        {{.width = 40, .height = 33, .bitCount = 8, .colorTable = palette, .pixels = PackRows(40, 33, 8, false, mixed)},
+         0, false, "8 bits"},
+        {{.width = 40, .height = 33, .bitCount = 32, .pixels = PackRows(40, 33, 32, false, mixed)}, 0, false, "32 bits"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        Bytes file = WriteBmp(c.layout);
+        file.resize(file.size() - c.cut);
+        const std::string name = dir.Write("source.bmp", file);
+        const Bytes expected = EncodeProgressiveJpeg(Load(file), 90);
+        for (unsigned workers : {1u, 2u, 3u, 8u}) {
+            TBitmap picture;
+            picture.LoadFromFileLeavingRows(name);
+            EXPECT_EQ(picture.RowsInFile(), c.rowsInFile) << c.what;
+            EXPECT_EQ(EncodeProgressiveJpeg(std::move(picture), 90, workers), expected) << c.what << ", " << workers << " workers";
+        }
+    }
+}
+
+TEST(JpegEncoder, ABitmapWhoseFileShrinksUnderItFailsWithAReadError)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "nobody may shorten a file that is open for reading";
+#else
+    TempDir dir;
+    const int width = 64, height = 96;
+    const std::string name = dir.Write("source.bmp", WriteBmp({.width = width, .height = height,
+                                                              .pixels = FilledRows(width, height, 24, 0x5A)}));
+    for (unsigned workers : {1u, 4u}) {
+        TBitmap picture;
+        picture.LoadFromFileLeavingRows(name);
+        ASSERT_TRUE(picture.RowsInFile());
+        // Bottom-up: the top rows, which the encoder reads first, go.
+        std::filesystem::resize_file(name, std::filesystem::file_size(name) - 3 * width * 20);
+        try {
+            EncodeProgressiveJpeg(std::move(picture), 90, workers);
+            ADD_FAILURE() << "encoded, " << workers << " workers";
+        } catch (const EReadError& e) {
+            EXPECT_EQ(e.Message(), "Stream read error") << workers << " workers";
+            EXPECT_EQ(e.Reason(), "the file became shorter while its pixels were read") << workers << " workers";
+        }
+        dir.Write("source.bmp", WriteBmp({.width = width, .height = height, .pixels = FilledRows(width, height, 24, 0x5A)}));
+    }
+#endif
 }
