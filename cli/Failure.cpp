@@ -32,4 +32,17 @@ std::string FailureTextOf(std::string_view message, std::string_view reason)
     return WithReason(ErrorBoxText(message), reason);
 }
 
+bool IsFaultOfRun(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const EInvalidGraphic&) {
+        return false;
+    } catch (const EReadError&) {
+        return false; // the reader's: a file that ends before what it announces
+    } catch (...) {
+        return true;
+    }
+}
+
 } // namespace ruvelt::cli

@@ -18,4 +18,12 @@ std::string CurrentFailureText();
 // its reason (empty when there is none).
 std::string FailureTextOf(std::string_view message, std::string_view reason);
 
+// Whether a failure is the run's rather than its source's: anything but the
+// reader's refusal of the bytes (EInvalidGraphic and its kin, and
+// EReadError "Stream read error" for a file that ends before what it
+// announces), that is a file or folder that could not be opened, a target
+// that could not be written, a full disk, memory running out. Rerun where
+// the fault is mended, such a source may well convert.
+bool IsFaultOfRun(std::exception_ptr failure);
+
 } // namespace ruvelt::cli
