@@ -432,6 +432,10 @@ int RunBatch(const Options& options)
         Print(std::string(ProgramName) + ": " + CurrentFailureText() + "\n");
         return RunFault;
     }
+    // A batch stops between sources when asked to, so that it ends with its
+    // targets named and its temporary files gone; a single conversion ends
+    // at once, as it always has.
+    TakeStopRequests();
     Batch batch(options, *sources, report ? &*report : nullptr, DisplayFor(options));
     if (options.dryRun) {
         batch.Plan();

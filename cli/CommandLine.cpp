@@ -456,12 +456,12 @@ std::string HelpText()
            "     is a SOURCE, a SOURCE outside --base); the run itself was sound\n"
            "  2  a command line that cannot be used\n"
            "  3  a fault of the run: a target or the report not written (a full\n"
-           "     disk, no permission), a SOURCE, folder or list that could not be\n"
-           "     opened or read, sources that changed during the run, a report\n"
-           "     another run is writing\n"
-           "Stopped by SIGTERM, SIGINT or SIGHUP, a run takes no more sources, names\n"
-           "the targets it finished, removes its temporary files and ends by the\n"
-           "same signal (a shell shows 128 + its number).\n";
+           "     disk, no permission), a SOURCE or list that could not be opened,\n"
+           "     a folder that could not be read, sources that changed during the\n"
+           "     run, a report another run is writing\n"
+           "Stopped by SIGTERM, SIGINT or SIGHUP, a batch takes no more sources,\n"
+           "names the targets it finished, removes its temporary files and ends by\n"
+           "the same signal (a shell shows 128 + its number).\n";
 }
 
 std::string VersionText()

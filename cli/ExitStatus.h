@@ -5,17 +5,18 @@
 //
 //   0  every source converted or skipped
 //   1  some sources refused, the run itself sound: bitmaps the reader
-//      refused, sources the run's rules refuse (one target for two
+//      refused (not valid, shorter than they say, too large for the
+//      memory), sources the run's rules refuse (one target for two
 //      sources, a target that is a source, a source outside --base);
 //      --check-reports: a finding
 //   2  a command line that cannot be used
 //   3  a fault of the run: a target or the report that could not be
-//      written (a full disk among the reasons), a source or folder that
-//      could not be opened or read, a list that could not be opened,
-//      sources that changed during the run, another run writing the report
+//      written (a full disk among the reasons), a source or a list that
+//      could not be opened, a folder that could not be read, sources that
+//      changed during the run, another run writing the report
 //
-// A run stopped by a request (SIGTERM, SIGINT, SIGHUP) ends as the request
-// would have ended it: killed by the signal, which a shell shows as
+// A batch stopped by a request (SIGTERM, SIGINT, SIGHUP) ends as the
+// request would have ended it: killed by the signal, which a shell shows as
 // 128 + its number (143, 130, 129).
 
 namespace ruvelt::cli {

@@ -36,12 +36,14 @@ bool IsFaultOfRun(std::exception_ptr failure)
 {
     try {
         std::rethrow_exception(failure);
-    } catch (const EInvalidGraphic&) {
-        return false;
-    } catch (const EReadError&) {
-        return false; // the reader's: a file that ends before what it announces
-    } catch (...) {
+    } catch (const EFileStreamError&) {
+        return true; // a file or folder that could not be opened or made
+    } catch (const EWriteError&) {
         return true;
+    } catch (const EOSError&) {
+        return true;
+    } catch (...) {
+        return false;
     }
 }
 

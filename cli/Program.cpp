@@ -117,7 +117,5 @@ int ruvelt::cli::RunCommandLine(const std::vector<std::string>& arguments)
     }
     if (const std::string warning = QualityWarning(options); !warning.empty())
         Say(RunWarning(warning));
-    // A request to stop lets the run end cleanly: its temporary files go.
-    TakeStopRequests();
     return options.mode == Options::Mode::Convert ? ConvertOne(options) : RunBatch(options);
 }

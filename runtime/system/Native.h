@@ -57,8 +57,7 @@ inline constexpr std::string_view WroteNothing = "the system wrote nothing";
 std::ptrdiff_t WriteSome(NativeHandle file, const void* data, std::size_t count);
 
 // Opens a file for reading and writing, creating it when missing, without
-// changing what it holds: NoHandle on failure. Windows lets others read it
-// meanwhile, and nobody else write it.
+// changing what it holds: NoHandle on failure. Others may open it too.
 NativeHandle OpenForUpdating(const std::string& name);
 
 // Holds the whole file for this handle alone, against every other holder,

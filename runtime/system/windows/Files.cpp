@@ -96,13 +96,14 @@ NativeHandle OpenForUpdating(const std::string& name)
         ::SetLastError(ERROR_NO_UNICODE_TRANSLATION);
         return NoHandle;
     }
-    const HANDLE file = ::CreateFileW(wide->c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Shared for writing too, so that a second writer learns of the hold
+    // from HoldFile, as on every system.
+    const HANDLE file = ::CreateFileW(wide->c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     return file == INVALID_HANDLE_VALUE ? NoHandle : reinterpret_cast<NativeHandle>(file);
 }
 
-// Held by sharing already (no other writer can open it); the lock holds it
-// on a share whose other clients came in through another way too.
+// Windows' locks bind: while one is held, no other handle writes the file.
 FileHold HoldFile(NativeHandle file)
 {
     OVERLAPPED whole{};
