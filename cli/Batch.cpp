@@ -135,11 +135,13 @@ public:
         // last lines of the report and of the summary.
         targets_.Commit();
         const std::lock_guard lock(mutex_);
-        bool sound = SameSourcesAsListed();
+        // A run that stopped early walked only part of the list.
+        const bool cut = stopped_ || !ReportWhole();
+        bool sound = cut || SameSourcesAsListed();
         if (stopped_)
             progress_.Say(std::string(ProgramName) + ": " + StopRequestName(stopped_) +
                           ": stopped before the end of the sources; what it converted is in place");
-        if (report_ && !stopped_)
+        if (report_ && !cut)
             Record(EndLine(walked_));
         if (report_) {
             report_->Close();

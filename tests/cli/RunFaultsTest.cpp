@@ -388,6 +388,7 @@ TEST(FullDisk, GivesTheReasonAWholeReportAndTheRunsFaultStatus)
                       std::string::npos)
                 << run.err;
             EXPECT_NE(check.err.find("the run did not finish"), std::string::npos) << check.err;
+            EXPECT_EQ(run.err.find("changed"), std::string::npos) << run.err;
         } else {
             // Every source has its line; those that did not fit say why.
             EXPECT_EQ(lines.size(), sources.size() + 2);
@@ -433,6 +434,7 @@ TEST(CutOffRun, StoppedByASignalLeavesNoTemporaryFileAndEndsByTheSignal)
                                                      ": stopped before the end of the sources"),
                   std::string::npos)
             << Contents(dir.File("run.err"));
+        EXPECT_EQ(Contents(dir.File("run.err")).find("changed"), std::string::npos) << Contents(dir.File("run.err"));
         const Files files = FilesIn(out);
         EXPECT_TRUE(files.temporaries.empty()) << files.temporaries.front();
         EXPECT_LT(files.targets.size(), sources.size());
