@@ -117,9 +117,9 @@ std::string JsonString(const std::string& text)
     return out + "\"";
 }
 
-Report::Report(const std::string& fileName, bool append)
+Report::Report(const std::string& fileName, bool append) : standardOutput_(fileName == StandardStream)
 {
-    if (fileName == StandardStream)
+    if (standardOutput_)
         return;
     // As the output folder is made for the targets.
     std::error_code ignored;
@@ -153,12 +153,15 @@ void Report::WriteLine(const std::string& line)
 {
     if (!fault_.empty())
         return;
-    if (!file_) {
+    if (standardOutput_) {
         // Standard output may be a console, which takes text as characters.
         if (!WriteText(Channel::Output, line))
             fault_ = ErrorBoxText(FailureMessage(Failure::StreamWrite));
         return;
     }
+    // Nothing reaches a report once it is closed.
+    if (!file_)
+        return;
     try {
         file_->Append(line);
     } catch (...) {

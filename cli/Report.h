@@ -85,7 +85,8 @@ public:
     const std::string& Fault() const { return fault_; }
 
 private:
-    std::optional<system::LineFile> file_; // none for standard output
+    const bool standardOutput_;
+    std::optional<system::LineFile> file_; // none for standard output, or once closed
     std::string fault_;
 };
 

@@ -81,6 +81,10 @@ struct TargetGroup::State {
 
     std::mutex pendingMutex;
     std::vector<Pending> pending;
+    // Groups taken out of pending whose commit has not ended yet, their
+    // callbacks included: Commit waits for them.
+    std::size_t committing = 0;
+    std::condition_variable committed;
     Clock::time_point firstPending; // when the first of pending was written
     std::set<std::string> folders;  // those written into, swept of strays
     // One commit at a time, so that at most one target's name is between
@@ -90,6 +94,16 @@ struct TargetGroup::State {
     // Last, so that it stops before the rest goes.
     std::jthread committer;
 
+    // Takes the pending targets for a commit, with pendingMutex held.
+    std::vector<Pending> TakePending()
+    {
+        std::vector<Pending> taken;
+        taken.swap(pending);
+        committing += taken.empty() ? 0 : 1;
+        return taken;
+    }
+
+    // Commits targets that TakePending gave.
     void CommitTargets(std::vector<Pending> targets)
     {
         if (targets.empty())
@@ -99,8 +113,11 @@ struct TargetGroup::State {
             SyncContents(targets);
             PublishAndSyncFolders(targets);
         }
-        for (Pending& committed : targets)
-            committed.done(committed.failure);
+        for (Pending& target : targets)
+            target.done(target.failure);
+        const std::lock_guard lock(pendingMutex);
+        --committing;
+        committed.notify_all();
     }
 
     // Whether this is the first target the group writes into its folder.
@@ -124,8 +141,7 @@ struct TargetGroup::State {
             // A full group may have been committed meanwhile.
             if (pending.empty() || Clock::now() < firstPending + longestWait)
                 continue;
-            std::vector<Pending> aged;
-            aged.swap(pending);
+            std::vector<Pending> aged = TakePending();
             lock.unlock();
             CommitTargets(std::move(aged));
             lock.lock();
@@ -158,7 +174,7 @@ void TargetGroup::Write(const std::string& fileName, std::span<const std::uint8_
         }
         state_->pending.push_back(std::move(written));
         if (state_->pending.size() >= GroupLimit)
-            full.swap(state_->pending);
+            full = state_->TakePending();
     }
     state_->CommitTargets(std::move(full));
 }
@@ -168,9 +184,12 @@ void TargetGroup::Commit()
     std::vector<Pending> all;
     {
         const std::lock_guard lock(state_->pendingMutex);
-        all.swap(state_->pending);
+        all = state_->TakePending();
     }
     state_->CommitTargets(std::move(all));
+    // A group another thread took may still be on its way.
+    std::unique_lock lock(state_->pendingMutex);
+    state_->committed.wait(lock, [this] { return state_->committing == 0; });
 }
 
 void WriteWholeFile(const std::string& fileName, std::span<const std::uint8_t> data)

@@ -73,7 +73,8 @@ public:
     void Write(const std::string& fileName, std::span<const std::uint8_t> data, Done done,
                std::optional<std::timespec> modificationTime = std::nullopt);
 
-    // Commits every target written so far.
+    // Commits every target written so far, and returns once each of them
+    // is committed and its done has returned, whichever thread commits it.
     void Commit();
 
 private:

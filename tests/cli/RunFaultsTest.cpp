@@ -347,6 +347,27 @@ TEST(Report, ASecondRunOnAReportBeingWrittenFailsAtOnceAndTheFirstReportStaysWho
     EXPECT_EQ(check.exitCode, 0) << check.err;
 }
 
+// Targets are committed by time as well as by count, from a thread of
+// their own: a run that lasts longer than a target may wait still ends its
+// report with every source's line before the last one.
+TEST(Report, ARunLongerThanATargetsWaitHasEverySourcesLineBeforeTheEndLine)
+{
+    TempDir dir;
+    const std::vector<std::string> sources = Archive(dir, "scans", 60, 1000);
+    const std::string report = dir.File("r.jsonl");
+    const auto start = std::chrono::steady_clock::now();
+    const ProgramResult run = RunConvert({"-r", "-j", "1", "--report", report, "-o", dir.File("out"), dir.File("scans")});
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_GT(took, std::chrono::seconds(3)) << "too short a run to show it";
+    const std::vector<std::string> lines = LinesOf(Contents(report));
+    ASSERT_EQ(lines.size(), sources.size() + 2);
+    EXPECT_TRUE(lines.back().starts_with("{\"end\":")) << lines.back();
+    const ProgramResult check = Check({report});
+    EXPECT_EQ(check.exitCode, 0) << check.err;
+}
+
 // A full disk under the targets: each failure says so, and the run's
 // status is the fault's. The report, on that disk or another, holds whole
 // lines only; on the full disk the run stops with the report's failure.
