@@ -1,5 +1,6 @@
 #include "cli/Batch.h"
 
+#include "cli/ExitStatus.h"
 #include "cli/Failure.h"
 #include "cli/Messages.h"
 #include "cli/Progress.h"
@@ -22,6 +23,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -30,6 +32,10 @@ namespace ruvelt::cli {
 namespace {
 
 using Kind = SourceOutcome::Kind;
+
+// The longest a written target waits for its name: a run cut off without
+// warning keeps all it finished but its last seconds.
+constexpr std::chrono::seconds GroupWait{2};
 
 void Print(const std::string& text)
 {
@@ -93,10 +99,11 @@ public:
           own_(options),
           rule_(options),
           listed_(report || display.line ? ListSources(options, rule_) : std::nullopt),
-          progress_(listed_ ? std::optional(listed_->inShard) : std::nullopt, display)
+          progress_(listed_ ? std::optional(listed_->inShard) : std::nullopt, display),
+          targets_(GroupWait)
     {
         if (report_)
-            report_->WriteLine(RunLine(options_, listed_ ? std::optional(listed_->all) : std::nullopt));
+            Record(RunLine(options_, listed_ ? std::optional(listed_->all) : std::nullopt));
     }
 
     // Takes the next source until none is left.
@@ -119,21 +126,29 @@ public:
         }
     }
 
-    // True when no file failed and the report is whole.
-    bool Finish()
+    // The exit status (cli/ExitStatus.h). A run that was stopped names
+    // the targets it wrote, but writes no last line to its report: it did
+    // not finish.
+    int Finish()
     {
         // The last targets take their places first: their outcomes are the
         // last lines of the report and of the summary.
         targets_.Commit();
         const std::lock_guard lock(mutex_);
-        bool whole = SameSourcesAsListed();
-        if (report_)
-            report_->WriteLine(EndLine(walked_));
-        if (report_ && !report_->Close()) {
-            Print(std::string(ProgramName) + ": " + options_.reportFile + ": " + ErrorBoxText(FailureMessage(Failure::StreamWrite)) + "\n");
-            whole = false;
+        // A run that stopped early walked only part of the list.
+        const bool cut = stopped_ || !ReportWhole();
+        bool sound = cut || SameSourcesAsListed();
+        if (stopped_)
+            progress_.Say(std::string(ProgramName) + ": " + StopRequestName(stopped_) +
+                          ": stopped before the end of the sources; what it converted is in place");
+        if (report_ && !cut)
+            Record(EndLine(walked_));
+        if (report_) {
+            report_->Close();
+            sound = ReportWhole() && sound;
         }
-        return progress_.Finish() && whole;
+        const bool noneFailed = progress_.Finish();
+        return !sound || faults_ ? RunFault : noneFailed ? AllDone : SourcesRefused;
     }
 
 private:
@@ -155,7 +170,11 @@ private:
     // that is still to be read, or that was read as a bitmap.
     std::optional<BatchSource> NextSource()
     {
-        const std::lock_guard lock(mutex_);
+        if (Stopping())
+            return std::nullopt;
+        // A list read from a pipe may keep this thread waiting: targets are
+        // committed meanwhile, under the other lock.
+        const std::lock_guard lock(listMutex_);
         while (std::optional<BatchSource> source = sources_.Next()) {
             own_.Add(source->name);
             if (source->failure.empty()) {
@@ -169,6 +188,16 @@ private:
                 return source;
         }
         return std::nullopt;
+    }
+
+    // No more sources are taken after a request to stop, or once the
+    // report lost a line, as it could not tell the rest of the run.
+    bool Stopping()
+    {
+        const std::lock_guard lock(mutex_);
+        if (StopRequested() && !stopped_)
+            stopped_ = StopRequested();
+        return stopped_ || !ReportWhole();
     }
 
     bool Skips(const BatchSource& source) const
@@ -197,6 +226,7 @@ private:
         outcome.index = source.index;
         if (!source.failure.empty()) {
             outcome.message = FailureTextOf(source.failure, source.reason);
+            outcome.runFault = source.runFault;
         } else if (Skips(source)) {
             outcome.kind = Kind::Skipped;
         } else {
@@ -205,6 +235,7 @@ private:
                 return;
             } catch (...) {
                 outcome.message = CurrentFailureText();
+                outcome.runFault = IsFaultOfRun(std::current_exception());
             }
         }
         outcome.milliseconds = MillisecondsSince(start);
@@ -266,6 +297,7 @@ private:
         if (failure) {
             outcome.kind = Kind::Failed;
             outcome.message = FailureText(failure);
+            outcome.runFault = IsFaultOfRun(failure);
         } else {
             outcome.bytesRead = written.bytesRead;
             outcome.bytesWritten = written.bytesWritten;
@@ -275,8 +307,7 @@ private:
         outcome.milliseconds = written.milliseconds;
         outcome.quality = EncoderQuality(options_.qualityByte);
         const std::lock_guard lock(mutex_);
-        if (report_)
-            report_->Add(outcome);
+        Record(outcome);
         if (failure) {
             progress_.TakeBackConverted(written.bytesRead, written.bytesWritten, written.shortfall.Incomplete());
             progress_.Failed(SourceLine(outcome.source, outcome.message));
@@ -315,18 +346,39 @@ private:
         outcome.quality = EncoderQuality(options_.qualityByte);
         outcome.metadataKept = options_.keepMetadata;
         const std::lock_guard lock(mutex_);
-        if (report_)
-            report_->Add(outcome);
+        Record(outcome);
         if (outcome.kind == Kind::Failed)
             progress_.Failed(SourceLine(outcome.source, outcome.message));
         else
             progress_.Skipped();
     }
 
+    // An outcome or a line of the run into the report, with the batch's
+    // lock held; a failure of the run's own is noted too.
+    template <typename Line>
+    void Record(const Line& line)
+    {
+        if constexpr (std::is_same_v<Line, SourceOutcome>)
+            faults_ = faults_ || (line.kind == Kind::Failed && line.runFault);
+        if (!report_)
+            return;
+        const bool whole = report_->Fault().empty();
+        if constexpr (std::is_same_v<Line, SourceOutcome>)
+            report_->Add(line);
+        else
+            report_->WriteLine(line);
+        if (whole && !report_->Fault().empty())
+            progress_.Say(std::string(ProgramName) + ": " + options_.reportFile + ": " + report_->Fault());
+    }
+
+    // The report has taken every line so far.
+    bool ReportWhole() const { return !report_ || report_->Fault().empty(); }
+
     const Options& options_;
     SourceList& sources_;
     Report* const report_;
-    std::mutex mutex_;
+    std::mutex mutex_;     // the report, the progress, the run's outcome
+    std::mutex listMutex_; // the sources, and what is judged as they come
     TargetRegister register_;
     OwnSources own_;
     std::uint64_t ordinal_ = 0;
@@ -334,6 +386,8 @@ private:
     const std::optional<ListedSources> listed_;
     SourceFingerprint walked_; // every source the run's walk gave, of all shards
     Progress progress_;
+    bool faults_ = false; // a failure was the run's, not its source's
+    int stopped_ = 0;     // the request to stop that ended the taking of sources
     // After progress_ and report_, which its commits reach, so that it goes
     // first.
     TargetGroup targets_;
@@ -342,6 +396,14 @@ private:
 unsigned WorkerCount(const Options& options)
 {
     return options.jobs ? options.jobs : ProcessorsAvailable();
+}
+
+// --verbose's first line: "4 jobs at a time (the processors it may use)".
+std::string JobsLine(const Options& options)
+{
+    const unsigned jobs = WorkerCount(options);
+    return std::to_string(jobs) + (jobs == 1 ? " job" : " jobs") + " at a time (" +
+           (options.jobs ? "--jobs" : "the processors it may use") + ")";
 }
 
 // The progress line only on a terminal, and neither it nor the summary
@@ -360,23 +422,29 @@ int RunBatch(const Options& options)
 {
     if (options.bySize && !SourceList::CanReadTwice(options)) {
         Print(std::string(ProgramName) + ": --by-size reads the list twice: a file, not a pipe\n");
-        return 2;
+        return BadCommandLine;
     }
     std::optional<SourceList> sources;
     std::optional<Report> report;
     try {
         sources.emplace(options);
         if (!options.reportFile.empty())
-            report.emplace(options.reportFile);
+            report.emplace(options.reportFile, options.appendReport);
     } catch (...) {
         Print(std::string(ProgramName) + ": " + CurrentFailureText() + "\n");
-        return 1;
+        return RunFault;
     }
+    // A batch stops between sources when asked to, so that it ends with its
+    // targets named and its temporary files gone; a single conversion ends
+    // at once, as it always has.
+    TakeStopRequests();
     Batch batch(options, *sources, report ? &*report : nullptr, DisplayFor(options));
     if (options.dryRun) {
         batch.Plan();
-        return batch.Finish() ? 0 : 1;
+        return batch.Finish();
     }
+    if (options.verbose)
+        Print(std::string(ProgramName) + ": " + JobsLine(options) + "\n");
     std::vector<std::jthread> helpers;
     // This thread is one of the workers; when the system gives fewer
     // threads than asked for, fewer work.
@@ -390,7 +458,7 @@ int RunBatch(const Options& options)
     batch.Work();
     for (std::jthread& helper : helpers)
         helper.join();
-    return batch.Finish() ? 0 : 1;
+    return batch.Finish();
 }
 
 } // namespace ruvelt::cli

@@ -13,10 +13,16 @@ namespace ruvelt::cli {
 // first is converted; each later one fails. With a shard only every N-th
 // source from the K-th is converted, while sources with the same target are
 // judged over all of them, so that every part judges alike. A report
-// begins and ends with the lines of the run (cli/RunRecord.h). Returns the
-// exit code: 0 when no file failed, 1 otherwise, and 1 when the sources
-// changed during the run (the list walked ahead of it and its own walk
-// differ) or the report could not be written whole.
+// begins and ends with the lines of the run (cli/RunRecord.h).
+//
+// A request to stop (runtime/system/Stopping.h) or a line the report could
+// not take ends the taking of sources: the sources being converted are
+// finished and their targets named, and a stopped run writes no last line
+// into its report. Targets wait at most two seconds for their names, so
+// that a run killed outright keeps nearly all it finished. Returns the exit
+// status (cli/ExitStatus.h): RunFault also when the sources changed during
+// the run (the list walked ahead of it and its own walk differ) or the
+// report could not be written whole.
 int RunBatch(const Options& options);
 
 } // namespace ruvelt::cli

@@ -25,6 +25,7 @@ enum LongOnly : int {
     FilesFromOption = 256,
     ShardOption,
     ReportOption,
+    AppendReportOption,
     QuietOption,
     NoClobberOption,
     StrictOption,
@@ -46,6 +47,7 @@ constexpr option LongOptions[] = {
     {"update", no_argument, nullptr, 'u'},
     {"shard", required_argument, nullptr, ShardOption},
     {"report", required_argument, nullptr, ReportOption},
+    {"append-report", required_argument, nullptr, AppendReportOption},
     {"dry-run", no_argument, nullptr, 'n'},
     {"quiet", no_argument, nullptr, QuietOption},
     {"verbose", no_argument, nullptr, 'v'},
@@ -263,8 +265,10 @@ Options ParseCommandLine(const std::vector<std::string>& arguments)
             batchOption("--shard");
             break;
         case ReportOption:
-            options.reportFile = NeedsName(value, "--report");
-            batchOption("--report");
+        case AppendReportOption:
+            options.reportFile = NeedsName(value, result == ReportOption ? "--report" : "--append-report");
+            options.appendReport = result == AppendReportOption;
+            batchOption(result == ReportOption ? "--report" : "--append-report");
             break;
         case 'n':
             options.dryRun = true;
@@ -317,7 +321,10 @@ Options ParseCommandLine(const std::vector<std::string>& arguments)
     }
     options.qualityByte = ReadQuality(options.qualityText);
     if (options.dryRun && !options.reportFile.empty())
-        throw UsageError("--dry-run writes nothing, so it takes no --report");
+        throw UsageError(std::string("--dry-run writes nothing, so it takes no ") +
+                         (options.appendReport ? "--append-report" : "--report"));
+    if (options.appendReport && options.reportFile == StandardStream)
+        throw UsageError("--append-report needs a file, not - (standard output)");
     if (batch) {
         CheckBatch(options, operands);
         options.mode = Options::Mode::Batch;
@@ -399,7 +406,8 @@ std::string HelpText()
            "                        with the same target only the first is converted,\n"
            "                        and a target that is one of the SOURCEs is refused\n"
            "  -j, --jobs N          with --output-dir: files converted at the same time\n"
-           "                        (default: the processors it may run on)\n"
+           "                        (default: the processors it may run on, and no\n"
+           "                        more than a CPU quota allows)\n"
            "  -r, --recursive       with --output-dir: convert every bitmap (.bmp, .dib)\n"
            "                        in a SOURCE folder and the folders below it, as\n"
            "                        DIR/REL/NAME.jpg, REL its folder below SOURCE;\n"
@@ -421,11 +429,16 @@ std::string HelpText()
            "                        is not below DIR fails\n"
            "      --report FILE     with --output-dir: one JSON object per source and\n"
            "                        line, as each ends; - writes them to standard output;\n"
-           "                        the first and last lines describe the run\n"
+           "                        the first and last lines describe the run; a report\n"
+           "                        another run is writing is refused\n"
+           "      --append-report FILE\n"
+           "                        --report, keeping the lines FILE holds: a rerun of a\n"
+           "                        cut-off task adds its lines to the cut-off run's\n"
            "      --check-reports REPORT...\n"
            "                        check that the reports of a job's shards are all of\n"
-           "                        one run over one list, each source in one of them:\n"
-           "                        exit 0, or 1 with a line for each fault\n"
+           "                        one run over one list, each source in one of them\n"
+           "                        (by its last line): exit 0, or 1 with a line for\n"
+           "                        each finding\n"
            "  -h, --help            show this help and exit\n"
            "      --version         show the version and exit\n"
            "\n"
@@ -437,9 +450,19 @@ std::string HelpText()
            "the rows it lacks black, with a warning: SOURCE: warning: N of M rows\n"
            "missing.\n"
            "\n"
-           "Exit status: 0 when every file was converted or skipped, 1 when one\n"
-           "failed or a folder could not be read, 2 for a command line that cannot\n"
-           "be used.\n";
+           "Exit status:\n"
+           "  0  every SOURCE converted or skipped\n"
+           "  1  some SOURCEs refused: bitmaps the reader refused, or sources that\n"
+           "     the run's rules refuse (one target for two sources, a target that\n"
+           "     is a SOURCE, a SOURCE outside --base); the run itself was sound\n"
+           "  2  a command line that cannot be used\n"
+           "  3  a fault of the run: a target or the report not written (a full\n"
+           "     disk, no permission), a SOURCE or list that could not be opened,\n"
+           "     a folder that could not be read, sources that changed during the\n"
+           "     run, a report another run is writing\n"
+           "Stopped by SIGTERM, SIGINT or SIGHUP, a batch takes no more sources,\n"
+           "names the targets it finished, removes its temporary files and ends by\n"
+           "the same signal (a shell shows 128 + its number).\n";
 }
 
 std::string VersionText()

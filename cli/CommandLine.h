@@ -55,6 +55,7 @@ struct Options {
     bool bySize = false; // shards by bytes, not by count
     std::string base;    // empty: none; cli/BaseFolder.h
     std::string reportFile; // empty: none; "-": standard output
+    bool appendReport = false; // --append-report: the lines already there stay
 };
 
 // A command line that asks for nothing this program does.

@@ -32,4 +32,19 @@ std::string FailureTextOf(std::string_view message, std::string_view reason)
     return WithReason(ErrorBoxText(message), reason);
 }
 
+bool IsFaultOfRun(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const EFileStreamError&) {
+        return true; // a file or folder that could not be opened or made
+    } catch (const EWriteError&) {
+        return true;
+    } catch (const EOSError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace ruvelt::cli

@@ -18,4 +18,14 @@ std::string CurrentFailureText();
 // its reason (empty when there is none).
 std::string FailureTextOf(std::string_view message, std::string_view reason);
 
+// Whether a failure is the run's rather than its source's: a file or
+// folder that could not be opened or made (EFOpenError, EFCreateError), a
+// target that could not be written whole (EWriteError: a full disk among
+// the reasons), a call the system refused (EOSError). Rerun where that is
+// mended, such a source may well convert. The reader's refusals are the
+// source's: a bitmap that is not valid (EInvalidGraphic and its kin), one
+// that ends before what it announces (EReadError), one too large for the
+// memory there is (EOutOfMemory).
+bool IsFaultOfRun(std::exception_ptr failure);
+
 } // namespace ruvelt::cli

@@ -1,11 +1,12 @@
 #include "cli/Report.h"
 
 #include "cli/CommandLine.h"
+#include "cli/Failure.h"
 #include "cli/System.h"
 #include "runtime/Exception.h"
 
-#include <cerrno>
 #include <cinttypes>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -116,26 +117,16 @@ std::string JsonString(const std::string& text)
     return out + "\"";
 }
 
-Report::Report(const std::string& fileName)
+Report::Report(const std::string& fileName, bool append) : standardOutput_(fileName == StandardStream)
 {
-    if (fileName == StandardStream) {
-        file_ = stdout;
+    if (standardOutput_)
         return;
-    }
     // As the output folder is made for the targets.
     std::error_code ignored;
     const std::filesystem::path folder = PathFromName(fileName).parent_path();
     if (!folder.empty())
         std::filesystem::create_directories(folder, ignored);
-    file_ = CreateFileForWriting(fileName);
-    if (!file_)
-        Raise(Failure::CannotCreateFile, {fileName}, ErrnoText(errno));
-    owned_ = true;
-}
-
-Report::~Report()
-{
-    Close();
+    file_.emplace(fileName, append ? system::LineFile::Start::Kept : system::LineFile::Start::Empty);
 }
 
 void Report::Add(const SourceOutcome& outcome)
@@ -162,21 +153,35 @@ void Report::Add(const SourceOutcome& outcome)
 
 void Report::WriteLine(const std::string& line)
 {
-    // Standard output may be a console, which takes text as characters.
-    const bool written = owned_ ? std::fwrite(line.data(), 1, line.size(), file_) == line.size() && std::fflush(file_) == 0
-                                : WriteText(Channel::Output, line);
-    if (!written)
-        failed_ = true;
+    if (!fault_.empty())
+        return;
+    if (standardOutput_) {
+        // Standard output may be a console, which takes text as characters.
+        if (!WriteText(Channel::Output, line))
+            fault_ = ErrorBoxText(FailureMessage(Failure::StreamWrite));
+        return;
+    }
+    // Nothing reaches a report once it is closed.
+    if (!file_)
+        return;
+    try {
+        file_->Append(line);
+    } catch (...) {
+        fault_ = CurrentFailureText();
+    }
 }
 
-bool Report::Close()
+void Report::Close()
 {
-    if (owned_ && file_) {
-        if (std::fclose(file_) != 0)
-            failed_ = true;
-        file_ = nullptr;
+    if (!file_)
+        return;
+    try {
+        file_->Close();
+    } catch (...) {
+        if (fault_.empty())
+            fault_ = CurrentFailureText();
     }
-    return !failed_;
+    file_.reset();
 }
 
 } // namespace ruvelt::cli

@@ -24,16 +24,18 @@
 // "linked, not opened" (a file name in the bitmap, never opened), "past
 // the end of the file, left out", or null. index is the source's place
 // among the sources of all shards, from 0. The first and the last line
-// describe the run (cli/RunRecord.h).
+// describe the run (cli/RunRecord.h). With --append-report a run's lines
+// follow those of the runs before it, each run beginning with its own
+// first line; a source's last line tells its outcome.
 //
 // Names are UTF-8 as JSON wants them; a byte that is not part of valid
 // UTF-8 is written as the lone surrogate \udcXX (XX the byte), which
 // Python reads back with os.fsencode.
 
 #include "imaging/Convert.h"
+#include "runtime/system/LineFile.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -56,14 +58,19 @@ struct SourceOutcome {
     bool metadataKept = false;
     std::optional<KeptMetadata> metadata = std::nullopt;
     std::uint64_t index = 0; // the source's place among all the shards' sources, from 0
+    // A failure of the run rather than of the source (cli/Failure.h).
+    bool runFault = false;
 };
 
 class Report {
 public:
-    // Creates fileName, and its folder when missing, or takes standard
-    // output for "-". Fails with EFCreateError "Cannot create file NAME".
-    explicit Report(const std::string& fileName);
-    ~Report();
+    // Creates fileName, and its folder when missing, or with append keeps
+    // the lines it holds and adds after them; "-" is standard output. The
+    // file is held against any other run's writing until Close, and each
+    // line is in it whole or not at all (runtime/system/LineFile.h). Fails
+    // with EFCreateError "Cannot create file NAME" and the reason ("another
+    // run is writing it" among them).
+    Report(const std::string& fileName, bool append);
     Report(const Report&) = delete;
     Report& operator=(const Report&) = delete;
 
@@ -71,13 +78,19 @@ public:
     void Add(const SourceOutcome& outcome);
     // A whole line of its own, "\n" included (cli/RunRecord.h's).
     void WriteLine(const std::string& line);
-    // False when a line could not be written.
-    bool Close();
+    // Makes the lines durable and lets the file go.
+    void Close();
+
+    // The failure of the first line the report could not take, as the
+    // converter shows it ("Stream write error. (No space left on
+    // device)"); empty while it took every line. No line after it is
+    // written.
+    const std::string& Fault() const { return fault_; }
 
 private:
-    std::FILE* file_ = nullptr;
-    bool owned_ = false;
-    bool failed_ = false;
+    const bool standardOutput_;
+    std::optional<system::LineFile> file_; // none for standard output, or once closed
+    std::string fault_;
 };
 
 // text as a JSON string, quotes included.

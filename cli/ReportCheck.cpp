@@ -238,6 +238,8 @@ struct Entry {
     std::string source;
     std::uint64_t index = 0;
     std::size_t line = 0;
+    std::string outcome;
+    std::size_t run = 0; // which of the report's runs wrote it, from 1
 };
 
 // What one report says.
@@ -249,8 +251,9 @@ struct Part {
     bool bySize = false; // which sources a shard takes follows their sizes, which the reports do not hold
     ListSummary listed, walked;
     bool ended = false;
-    std::vector<Entry> entries;
-    std::map<std::string, std::size_t> outcomes;
+    std::size_t runs = 0;
+    std::vector<Entry> entries; // a source's last line only, but twice when one run wrote it twice
+    std::map<std::string, std::size_t> latest; // a source's place in entries
 
     // The list this run went through: the run's own walk, else the one ahead.
     const ListSummary& List() const { return ended ? walked : listed; }
@@ -317,8 +320,8 @@ public:
         std::map<std::string, std::size_t> outcomes;
         for (const Part& part : parts_) {
             sources += part.entries.size();
-            for (const auto& [outcome, count] : part.outcomes)
-                outcomes[outcome] += count;
+            for (const Entry& entry : part.entries)
+                ++outcomes[entry.outcome];
         }
         std::string summary = std::to_string(parts_.size()) + (parts_.size() == 1 ? " report, " : " reports, ") +
                               std::to_string(sources) + " sources: ";
@@ -348,7 +351,7 @@ private:
             return;
         }
         if (run) {
-            Find(where + ": a second run wrote into this report");
+            TakeLaterRun(part, *run, where);
         } else if (const Json* end = line->Member("end"); end && !part.ended) {
             part.walked = Summary(*end);
             part.ended = true;
@@ -375,7 +378,20 @@ private:
         part.bySize = bySize && bySize->text == "true";
         part.listed = Summary(run);
         part.usable = true;
+        part.runs = 1;
         return true;
+    }
+
+    // A run that --append-report added to the report: a rerun of the same
+    // shard of the same job, whose lines tell the last word on its sources.
+    void TakeLaterRun(Part& part, const Json& run, const std::string& where)
+    {
+        Part later;
+        if (!TakeRun(later, run) || later.work != part.work || later.shard != part.shard ||
+            later.shards != part.shards || later.listed.fingerprint != part.listed.fingerprint)
+            Find(where + ": a run of another shard, other options or other sources than the report's first");
+        ++part.runs;
+        part.ended = false;
     }
 
     static bool TakeSource(Part& part, const Json& line, std::size_t number)
@@ -385,8 +401,14 @@ private:
         const std::optional<std::uint64_t> index = Count(line.Member("index"));
         if (!source || !outcome || !index)
             return false;
-        part.entries.push_back({*source, *index, number});
-        ++part.outcomes[*outcome];
+        Entry entry{*source, *index, number, *outcome, part.runs};
+        const auto [earlier, fresh] = part.latest.try_emplace(*source, part.entries.size());
+        if (!fresh && part.entries[earlier->second].run != part.runs) {
+            part.entries[earlier->second] = std::move(entry);
+            return true;
+        }
+        earlier->second = part.entries.size();
+        part.entries.push_back(std::move(entry));
         return true;
     }
 

@@ -2,12 +2,15 @@
 
 // --check-reports FILE...: whether the reports of a job's shards are the
 // whole job, each source once (see cli/RunRecord.h for the lines it reads).
+// A report may hold several runs of its shard (--append-report's reruns of
+// a cut-off task): a source's last line is its outcome, and the last run
+// must have finished.
 //
 // Every finding is a line "ruvelt-convert: FINDING" on standard error:
 //   Cannot open file FILE.
 //   FILE:LINE: not a line of a report
 //   FILE: does not begin with the line of a run
-//   FILE:LINE: a second run wrote into this report
+//   FILE:LINE: a run of another shard, other options or other sources than the report's first
 //   FILE: the run did not finish
 //   FILE: the sources changed during the run (N listed at its start, M walked)
 //   FILE: shard K/N of a job of N shards, not of M as FIRST

@@ -160,7 +160,7 @@ std::optional<BatchSource> SourceList::Enter(const fs::path& path, const fs::pat
     if (listing.failure) {
         const std::string name = NameFromPath(path);
         failed = BatchSource{name, {}, FailureMessage(Failure::CannotOpenFile, {name}), false,
-                             std::move(*listing.failure)};
+                             std::move(*listing.failure), 0, true};
         if (listing.entries.empty() && listing.faults.empty())
             return failed;
     }
@@ -177,7 +177,7 @@ BatchSource SourceList::Walked(Folder& folder)
     std::string name = NameFromPath(folder.path / PathFromName(entry.name));
     if (!entry.fault.empty()) {
         std::string failure = FailureMessage(Failure::CannotOpenFile, {name});
-        return BatchSource{std::move(name), {}, std::move(failure), first, entry.fault};
+        return BatchSource{std::move(name), {}, std::move(failure), first, entry.fault, 0, true};
     }
     return BatchSource{std::move(name), JpegName(PathFromName(options_.outputDir) / folder.relative, entry.name), {},
                        first};

@@ -45,6 +45,9 @@ struct BatchSource {
     // Why it cannot be taken, the system's words; empty when not told.
     std::string reason = {};
     std::uint64_t index = 0; // its place in the whole list, from 0, set by the batch
+    // The failure is the system's (a folder that could not be read), not a
+    // rule of the run's.
+    bool runFault = false;
 };
 
 class SourceList {

@@ -1,7 +1,8 @@
 #pragma once
 
 // What the converter takes from the platform layer (runtime/system/): the
-// standard streams, the processors, modification times and names. cli/
+// standard streams, the processors, modification times, names and the
+// requests to stop. cli/
 // calls the system only through these.
 
 #include "runtime/system/Console.h"
@@ -10,6 +11,7 @@
 #include "runtime/system/Folders.h"
 #include "runtime/system/Names.h"
 #include "runtime/system/Processors.h"
+#include "runtime/system/Stopping.h"
 
 namespace ruvelt::cli {
 
@@ -25,6 +27,9 @@ using system::ProcessorsAvailable;
 using system::ReadStandardInput;
 using system::SourceNames;
 using system::StandardErrorIsTerminal;
+using system::StopRequested;
+using system::StopRequestName;
+using system::TakeStopRequests;
 using system::TerminalColumns;
 using system::WindowsTextList;
 using system::WriteBytes;

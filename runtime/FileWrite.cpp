@@ -2,8 +2,12 @@
 
 #include "runtime/system/Staging.h"
 
+#include <condition_variable>
 #include <map>
 #include <mutex>
+#include <set>
+#include <stop_token>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -73,12 +77,33 @@ void PublishAndSyncFolders(std::vector<Pending>& targets)
 } // namespace
 
 struct TargetGroup::State {
+    using Clock = std::chrono::steady_clock;
+
     std::mutex pendingMutex;
     std::vector<Pending> pending;
+    // Groups taken out of pending whose commit has not ended yet, their
+    // callbacks included: Commit waits for them.
+    std::size_t committing = 0;
+    std::condition_variable committed;
+    Clock::time_point firstPending; // when the first of pending was written
+    std::set<std::string> folders;  // those written into, swept of strays
     // One commit at a time, so that at most one target's name is between
     // its temporary name and its own.
     std::mutex commitMutex;
+    std::condition_variable_any pendingChanged;
+    // Last, so that it stops before the rest goes.
+    std::jthread committer;
 
+    // Takes the pending targets for a commit, with pendingMutex held.
+    std::vector<Pending> TakePending()
+    {
+        std::vector<Pending> taken;
+        taken.swap(pending);
+        committing += taken.empty() ? 0 : 1;
+        return taken;
+    }
+
+    // Commits targets that TakePending gave.
     void CommitTargets(std::vector<Pending> targets)
     {
         if (targets.empty())
@@ -88,25 +113,68 @@ struct TargetGroup::State {
             SyncContents(targets);
             PublishAndSyncFolders(targets);
         }
-        for (Pending& committed : targets)
-            committed.done(committed.failure);
+        for (Pending& target : targets)
+            target.done(target.failure);
+        const std::lock_guard lock(pendingMutex);
+        --committing;
+        committed.notify_all();
+    }
+
+    // Whether this is the first target the group writes into its folder.
+    bool FirstInFolder(const std::string& fileName)
+    {
+        const std::lock_guard lock(pendingMutex);
+        return folders.insert(system::FolderPrefix(fileName)).second;
+    }
+
+    // The committer's work: the targets that waited longestWait, as they
+    // come of age.
+    void CommitWhenDue(std::stop_token stop, std::chrono::milliseconds longestWait)
+    {
+        std::unique_lock lock(pendingMutex);
+        while (!stop.stop_requested()) {
+            if (pending.empty()) {
+                pendingChanged.wait(lock, stop, [this] { return !pending.empty(); });
+                continue;
+            }
+            pendingChanged.wait_until(lock, stop, firstPending + longestWait, [] { return false; });
+            // A full group may have been committed meanwhile.
+            if (pending.empty() || Clock::now() < firstPending + longestWait)
+                continue;
+            std::vector<Pending> aged = TakePending();
+            lock.unlock();
+            CommitTargets(std::move(aged));
+            lock.lock();
+        }
     }
 };
 
 TargetGroup::TargetGroup() : state_(std::make_unique<State>()) {}
+
+TargetGroup::TargetGroup(std::chrono::milliseconds longestWait) : TargetGroup()
+{
+    state_->committer =
+        std::jthread([state = state_.get(), longestWait](std::stop_token stop) { state->CommitWhenDue(stop, longestWait); });
+}
 
 TargetGroup::~TargetGroup() = default;
 
 void TargetGroup::Write(const std::string& fileName, std::span<const std::uint8_t> data, Done done,
                         std::optional<std::timespec> modificationTime)
 {
+    if (state_->FirstInFolder(fileName))
+        system::RemoveStrayTemporaries(system::FolderPrefix(fileName));
     Pending written{system::Stage(fileName, data, modificationTime), std::move(done), nullptr};
     std::vector<Pending> full;
     {
         const std::lock_guard lock(state_->pendingMutex);
+        if (state_->pending.empty()) {
+            state_->firstPending = State::Clock::now();
+            state_->pendingChanged.notify_all();
+        }
         state_->pending.push_back(std::move(written));
         if (state_->pending.size() >= GroupLimit)
-            full.swap(state_->pending);
+            full = state_->TakePending();
     }
     state_->CommitTargets(std::move(full));
 }
@@ -116,9 +184,12 @@ void TargetGroup::Commit()
     std::vector<Pending> all;
     {
         const std::lock_guard lock(state_->pendingMutex);
-        all.swap(state_->pending);
+        all = state_->TakePending();
     }
     state_->CommitTargets(std::move(all));
+    // A group another thread took may still be on its way.
+    std::unique_lock lock(state_->pendingMutex);
+    state_->committed.wait(lock, [this] { return state_->committing == 0; });
 }
 
 void WriteWholeFile(const std::string& fileName, std::span<const std::uint8_t> data)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <exception>
@@ -37,9 +38,14 @@ void WriteWholeFile(const std::string& fileName, std::span<const std::uint8_t> d
 // Many targets written as WriteWholeFile writes one, but made durable
 // together, which costs a batch one sync of each file system instead of two
 // syncs a file: Write leaves each new file written but not yet named; when
-// the group is full, and at Commit, all of them are synced at once, then
-// each takes its name, then each folder is synced once. Until then an
+// the group is full, when its first target has waited a while (a group
+// made with such a while), and at Commit, all of them are synced at once,
+// then each takes its name, then each folder is synced once. Until then an
 // existing target is as it was. Safe to use from several threads.
+//
+// The first time a group writes into a folder, it removes the temporary
+// files that cut-off runs left there (runtime/system/Staging.h's
+// RemoveStrayTemporaries).
 class TargetGroup {
 public:
     // Called once for each target written, from the thread that commits it:
@@ -48,6 +54,11 @@ public:
     using Done = std::function<void(std::exception_ptr)>;
 
     TargetGroup();
+    // With a while: no target waits much longer than that for its name,
+    // so that a run cut off without warning (kill -9, a power cut) keeps
+    // all but its last moments' targets. The group's own thread commits
+    // them, and done may be called from it.
+    explicit TargetGroup(std::chrono::milliseconds longestWait);
     // Targets not yet committed are dropped; they keep their old contents.
     ~TargetGroup();
     TargetGroup(const TargetGroup&) = delete;
@@ -62,7 +73,8 @@ public:
     void Write(const std::string& fileName, std::span<const std::uint8_t> data, Done done,
                std::optional<std::timespec> modificationTime = std::nullopt);
 
-    // Commits every target written so far.
+    // Commits every target written so far, and returns once each of them
+    // is committed and its done has returned, whichever thread commits it.
     void Commit();
 
 private:

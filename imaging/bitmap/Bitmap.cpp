@@ -231,7 +231,7 @@ void ReadStoredPixels(TStream& stream, TBitmapData& state)
     if (state.supplied < state.pixels.Size())
         state.blankRow = TPixelStore(state.stride, TPixelStore::Filling::Partial);
     state.shortfall = {state.height, StoredRowsMissing(state)};
-    const auto [reached, given] = ColoursReachedAndGiven(header);
+    const auto [reached, given] = ColoursReachedAndGiven(state.header);
     NoteColoursMissing(state.shortfall, reached, given, given < reached ? StoredPixelsPastTable(state, given) : 0);
 }
 

@@ -1,6 +1,7 @@
-# bash completion for ruvelt-convert: its options, folders for --output-dir,
-# any file for --files-from and --report, and bitmaps (.bmp, .dib, any case)
-# and folders for SOURCE. It needs nothing of the bash-completion package.
+# bash completion for ruvelt-convert: its options, folders for --output-dir
+# and --base, any file for --files-from, --report and --append-report, and
+# bitmaps (.bmp, .dib, any case) and folders for SOURCE. It needs nothing
+# of the bash-completion package.
 
 _ruvelt_convert_files()
 {
@@ -26,22 +27,23 @@ _ruvelt_convert()
 {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
     local options='--quality= --output-dir= --jobs= --recursive --files-from= --null --update --shard=
-        --report= --dry-run --quiet --verbose --no-clobber --strict --keep-metadata --help --version'
+        --report= --append-report= --by-size --base= --check-reports --dry-run --quiet --verbose --no-clobber
+        --strict --keep-metadata --help --version'
     COMPREPLY=()
     case $prev in
         -q|--quality)
             COMPREPLY=($(compgen -W '100 95 90 85 80 75 50' -- "$cur")); return ;;
         -j|--jobs|--shard)
             return ;;
-        -o|--output-dir)
+        -o|--output-dir|--base)
             _ruvelt_convert_files -d "$cur"; return ;;
-        --files-from|--report)
+        --files-from|--report|--append-report)
             _ruvelt_convert_files -f "$cur"; return ;;
     esac
     case $cur in
-        --output-dir=*)
+        --output-dir=*|--base=*)
             _ruvelt_convert_files -d "${cur#*=}"; return ;;
-        --files-from=*|--report=*)
+        --files-from=*|--report=*|--append-report=*)
             _ruvelt_convert_files -f "${cur#*=}"; return ;;
         --*=*)
             return ;;

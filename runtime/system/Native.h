@@ -56,6 +56,29 @@ std::ptrdiff_t ReadSomeAt(NativeHandle file, std::uint64_t position, void* buffe
 inline constexpr std::string_view WroteNothing = "the system wrote nothing";
 std::ptrdiff_t WriteSome(NativeHandle file, const void* data, std::size_t count);
 
+// Opens a file for reading and writing, creating it when missing, without
+// changing what it holds: NoHandle on failure. Others may open it too.
+NativeHandle OpenForUpdating(const std::string& name);
+
+// Holds the whole file for this handle alone, against every other holder,
+// without waiting: Taken; Refused when another holds it; NotKept when the
+// file system keeps no such holds (it then holds nothing).
+enum class FileHold { Taken, Refused, NotKept };
+FileHold HoldFile(NativeHandle file);
+
+// The file's size, or -1 on a fault.
+std::int64_t FileSize(NativeHandle file);
+
+// One write at position: counts as for WriteSome.
+std::ptrdiff_t WriteSomeAt(NativeHandle file, std::uint64_t position, const void* data, std::size_t count);
+
+// Cuts the file to size bytes; false on a fault.
+bool CutFile(NativeHandle file, std::uint64_t size);
+
+// Makes the file's contents durable; false on a fault (a full disk of a
+// file system that writes late, as NFS does).
+bool SyncFile(NativeHandle file);
+
 // One read of standard input, one write of standard output, as bytes:
 // counts as for files.
 std::ptrdiff_t ReadStandardInputSome(void* buffer, std::size_t count);
@@ -72,8 +95,27 @@ int WriteToConsole(bool error, std::string_view text);
 // The processors this process is held to, 0 when the system does not say.
 unsigned ProcessorsHeld();
 
+// The processors a CPU quota lets this process use at once, rounded up (a
+// quota of 1.5 processors allows 2), 0 when there is none: on Linux a
+// control group's (cgroup v2 cpu.max, v1 cpu.cfs_quota_us over
+// cpu.cfs_period_us), as docker --cpus and Kubernetes set them.
+unsigned ProcessorsQuota();
+
 // This process's number, for names no other process makes.
 unsigned long ProcessNumber();
+
+// This machine's name as the system gives it ("node7"), empty when it does
+// not say: with the process's number it names a process among the hosts
+// that share a folder.
+std::string HostName();
+
+// Whether a process of that number runs on this machine now (another
+// user's included); true when the system does not say, so that nothing of
+// a process that may be alive is taken.
+bool ProcessRuns(unsigned long process);
+
+// Removes a file; false with the system's reason left for LastSystemReason.
+bool RemoveFile(const std::string& name);
 
 // Where a name's last component begins: after its last separator ("/";
 // on Windows "\" or "/", or a drive's colon, "C:name" being in drive C's

@@ -9,9 +9,10 @@ namespace ruvelt::system {
 
 unsigned ProcessorsAvailable()
 {
-    if (const unsigned held = ProcessorsHeld())
-        return held;
-    return std::max(std::thread::hardware_concurrency(), 1u);
+    const unsigned held = ProcessorsHeld();
+    const unsigned processors = held ? held : std::max(std::thread::hardware_concurrency(), 1u);
+    const unsigned quota = ProcessorsQuota();
+    return quota ? std::min(processors, quota) : processors;
 }
 
 } // namespace ruvelt::system

@@ -1,10 +1,14 @@
 #include "runtime/system/Staging.h"
 
 #include "runtime/Exception.h"
+#include "runtime/system/Folders.h"
 
 #include <atomic>
+#include <cctype>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <string_view>
 
 namespace ruvelt::system {
 
@@ -19,14 +23,72 @@ public:
     bool SyncFileSystem() override { return false; }
 };
 
+constexpr std::string_view TemporaryStart = ".ruvelt-", TemporaryEnd = ".tmp";
+
+// The machine's part of a temporary name: no separator or character a
+// file system refuses can come from the system's name.
+const std::string& HostPart()
+{
+    static const std::string part = [] {
+        std::string host = HostName().substr(0, 64);
+        for (char& c : host)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-')
+                c = '_';
+        return host;
+    }();
+    return part;
+}
+
+long long SecondsSince1970()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
 std::string TemporaryName(const std::string& folderPrefix)
 {
     static std::atomic<unsigned> counter{0};
-    const auto tick = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
-    char suffix[64];
-    std::snprintf(suffix, sizeof suffix, ".ruvelt-%lu-%u-%llx.tmp", ProcessNumber(), counter.fetch_add(1),
-                  tick & 0xFFFFFF);
-    return folderPrefix + suffix;
+    char fields[80];
+    std::snprintf(fields, sizeof fields, "-%lu-%lld-%u", ProcessNumber(), SecondsSince1970(), counter.fetch_add(1));
+    return folderPrefix + std::string(TemporaryStart) + HostPart() + fields + std::string(TemporaryEnd);
+}
+
+// What a temporary name says of the run that made it.
+struct TemporaryOwner {
+    std::string host;
+    unsigned long process = 0;
+    long long made = 0; // seconds since 1970
+};
+
+std::optional<unsigned long long> Digits(std::string_view text)
+{
+    unsigned long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+// The fields are read from the end, since the host's name may hold "-".
+std::optional<TemporaryOwner> OwnerOf(std::string_view name)
+{
+    if (!name.starts_with(TemporaryStart) || !name.ends_with(TemporaryEnd))
+        return std::nullopt;
+    std::string_view rest = name.substr(TemporaryStart.size(), name.size() - TemporaryStart.size() - TemporaryEnd.size());
+    std::optional<unsigned long long> numbers[3];
+    for (int field = 2; field >= 0; --field) {
+        const std::size_t dash = rest.rfind('-');
+        if (dash == std::string_view::npos || !(numbers[field] = Digits(rest.substr(dash + 1))))
+            return std::nullopt;
+        rest = rest.substr(0, dash);
+    }
+    return TemporaryOwner{std::string(rest), static_cast<unsigned long>(*numbers[0]), static_cast<long long>(*numbers[1])};
+}
+
+bool LeftByEndedRun(const TemporaryOwner& owner)
+{
+    if (!HostPart().empty() && owner.host == HostPart())
+        return owner.process != ProcessNumber() && !ProcessRuns(owner.process);
+    return SecondsSince1970() - owner.made > ForeignTemporaryAge;
 }
 
 } // namespace
@@ -76,6 +138,21 @@ bool WithTemporaryName(const std::string& folderPrefix, std::string& name,
     }
     name.clear();
     return false;
+}
+
+} // namespace ruvelt::system
+
+namespace ruvelt::system {
+
+void RemoveStrayTemporaries(const std::string& folderPrefix)
+{
+    const FolderListing listing = ListFolder(folderPrefix);
+    for (const FolderEntry& entry : listing.entries) {
+        if (entry.kind != EntryKind::File)
+            continue;
+        if (const std::optional<TemporaryOwner> owner = OwnerOf(entry.name); owner && LeftByEndedRun(*owner))
+            static_cast<void>(RemoveFile(folderPrefix + entry.name));
+    }
 }
 
 } // namespace ruvelt::system

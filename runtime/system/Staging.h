@@ -78,10 +78,26 @@ std::string FolderPrefix(const std::string& fileName);
 // How one try at making a file by a temporary name went.
 enum class Attempt { Made, NameTaken, Failed };
 
-// Tries fresh temporary names ".ruvelt-PROCESS-N-TICK.tmp" in the folder
-// of folderPrefix while the name is taken, a hundred at most; the name of
-// the last try in name, empty unless it was made.
+// Tries fresh temporary names ".ruvelt-HOST-PROCESS-TIME-N.tmp" in the
+// folder of folderPrefix while the name is taken, a hundred at most; the
+// name of the last try in name, empty unless it was made. HOST is this
+// machine's name (its letters, digits, "." and "_" for anything else),
+// PROCESS this process's number, TIME the seconds since 1970 when it was
+// made and N a count of this process's names: enough for a later run on
+// any host that shares the folder to tell whether the file's run can still
+// be at work.
 bool WithTemporaryName(const std::string& folderPrefix, std::string& name,
                        const std::function<Attempt(const std::string&)>& attempt);
+
+// How long a run on another machine may hold a temporary file: far longer
+// than a run takes to write a target and give it its name.
+inline constexpr long long ForeignTemporaryAge = 60 * 60;
+
+// Removes the temporary files that runs which were cut off (killed, a
+// power cut) left in the folder of folderPrefix: those of this machine
+// whose process no longer runs, and those of another machine that are
+// older than ForeignTemporaryAge by their name. A live run's file is never
+// taken; whatever cannot be listed or removed is left for a later run.
+void RemoveStrayTemporaries(const std::string& folderPrefix);
 
 } // namespace ruvelt::system

@@ -236,7 +236,7 @@ TEST(RuveltConvertArchives, AFolderIsASourceOnlyWithRecursive)
     TempDir dir;
     Put(dir.Path(), "tree/a.bmp", PixelBmp());
     const ProgramResult run = RunConvert({"-o", dir.File("out"), dir.File("tree")});
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.exitCode, 3);
     EXPECT_EQ(run.err,
               "ruvelt-convert: " + dir.File("tree") + ": Cannot open file " + dir.File("tree") + ". (Is a directory)\n");
     EXPECT_EQ(FilesBelow(dir.File("out")), std::set<std::string>{});
@@ -284,7 +284,7 @@ TEST(RuveltConvertArchives, AFileListNamesSourcesByLineOrByNulFromAFileOrStandar
     EXPECT_EQ(FilesBelow(dir.File("both")), (std::set<std::string>{"with space.jpg", "ÿ€.jpg"}));
     // A list that cannot be read stops the run before it starts.
     const ProgramResult missing = RunConvert({"-o", dir.File("none"), "--files-from", dir.File("no list"), spaced});
-    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.exitCode, 3);
     EXPECT_EQ(missing.err, "ruvelt-convert: Cannot open file " + dir.File("no list") + ". (No such file or directory)\n");
     EXPECT_FALSE(fs::exists(dir.File("none")));
 }
@@ -429,7 +429,7 @@ TEST(RuveltConvertArchives, PipesGiveTheBytesAndFailuresOfFiles)
         }
     }
     const ProgramResult noRoom = RunProgram({"/bin/sh", "-c", "\"$0\" - - < \"$1\" > /dev/full", Program, dir.Write("in.bmp", PixelBmp())});
-    EXPECT_EQ(noRoom.exitCode, 1);
+    EXPECT_EQ(noRoom.exitCode, 3);
     EXPECT_EQ(noRoom.err, "ruvelt-convert: Stream write error. (No space left on device)\n");
 }
 
@@ -478,7 +478,7 @@ TEST(RuveltConvertArchives, TheReportHasOneJsonLinePerSourceThatMatchesTheFiles)
     EXPECT_EQ(Lines(Contents(dir.File("made/for it/r.jsonl"))), 3u);
     const std::string file = dir.Write("file", {});
     const ProgramResult noReport = RunConvert({"--report", file + "/r.jsonl", "-o", dir.File("unmade"), good});
-    EXPECT_EQ(noReport.exitCode, 1);
+    EXPECT_EQ(noReport.exitCode, 3);
     EXPECT_EQ(noReport.err, "ruvelt-convert: Cannot create file " + file + "/r.jsonl. (Not a directory)\n");
     EXPECT_FALSE(fs::exists(dir.File("unmade")));
 }

@@ -102,21 +102,23 @@ TEST(RuveltConvert, ReportsAFailureOnOneLineAndWritesNoTarget)
     const std::string good = dir.Write("good.bmp", Bmp24(9, 7, Pixel));
     const std::string empty = dir.Write("empty.bmp", {});
     const std::string target = dir.File("out.jpg");
+    // 1 for a source the reader refuses, 3 for a fault of the run.
     const struct {
         std::vector<std::string> arguments;
         std::string line;
+        int status;
     } cases[] = {
-        {{dir.File("missing.bmp"), target}, "Cannot open file " + dir.File("missing.bmp") + ". (" + NoSuchFile() + ")"},
-        {{empty, target}, "JPEG error #32. (Empty JPEG image (DNL not supported))"}, // libjpeg's text added
+        {{dir.File("missing.bmp"), target}, "Cannot open file " + dir.File("missing.bmp") + ". (" + NoSuchFile() + ")", 3},
+        {{empty, target}, "JPEG error #32. (Empty JPEG image (DNL not supported))", 1}, // libjpeg's text added
         {{good, dir.File("none/out.jpg")},
-         "Cannot create file " + dir.File("none/out.jpg") + ". (" + NoSuchFolder() + ")"},
+         "Cannot create file " + dir.File("none/out.jpg") + ". (" + NoSuchFolder() + ")", 3},
 #ifndef _WIN32
-        {{good, "/dev/full"}, "Stream write error. (No space left on device)"},
+        {{good, "/dev/full"}, "Stream write error. (No space left on device)", 3},
 #endif
     };
     for (const auto& c : cases) {
         const ProgramResult run = RunConvert(c.arguments);
-        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.exitCode, c.status) << c.line;
         EXPECT_EQ(run.err, "ruvelt-convert: " + c.line + "\n");
         EXPECT_EQ(run.out, "");
         EXPECT_FALSE(std::filesystem::exists(target)) << c.line;
@@ -238,7 +240,7 @@ TEST(RuveltConvert, ABatchReportsEachFailedSourceAndConvertsTheRest)
     const std::string bad = dir.Write("bad.bmp", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'b', 'i', 't', 'm', 'a', 'p', '!', '!', '!'});
     const std::string missing = dir.File("missing.bmp");
     const ProgramResult run = RunConvert({"-o", out, "-j", "2", bad, good, missing});
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.exitCode, 3) << "a missing source is a fault of the run";
     // The lines come in the order the workers finish.
     EXPECT_NE(run.err.find("ruvelt-convert: " + bad + ": Bitmap image is not valid. (first bytes 6E 6F, not \"BM\")\n"),
               std::string::npos)
@@ -429,7 +431,7 @@ TEST(RuveltConvert, TakesNamesOutsideTheCodePageFromItsCommandLine)
     EXPECT_EQ(found.ReadAll(), Expected(Pixel, 75));
 
     const ProgramResult missing = RunConvert({folder + name + ".gif", target});
-    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.exitCode, 3);
     EXPECT_EQ(missing.err, "ruvelt-convert: Cannot open file " + folder + name + ".gif. (" + NoSuchFile() + ")\n");
 }
 #endif
@@ -643,7 +645,7 @@ TEST(RuveltConvert, LeavesWildcardsToTheShell)
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(ReadFileBytes(dir.File("out.jpg")), Expected(Pixel, 75));
     const ProgramResult none = RunConvert({"-q", "75", dir.File("z?.bmp"), dir.File("none.jpg")});
-    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_EQ(none.exitCode, 3);
     EXPECT_EQ(none.err, "ruvelt-convert: Cannot open file " + dir.File("z?.bmp") + ". (" + NoSuchFile() + ")\n");
 }
 #endif

@@ -118,7 +118,7 @@ TEST(RuveltConvertOptions, ChecksTheQualityOnceBeforeAnyFile)
         arguments.push_back(dir.Write("in" + std::to_string(i) + ".bmp", Bmp24(2, 2, Pixel)));
     arguments.push_back(dir.File("missing.bmp"));
     const ProgramResult warned = RunConvert(arguments);
-    EXPECT_EQ(warned.exitCode, 1);
+    EXPECT_EQ(warned.exitCode, 3);
     // One warning for the run, before the missing file's line.
     EXPECT_TRUE(warned.err.starts_with("ruvelt-convert: warning: quality 300 is read as 44\n"
                                        "ruvelt-convert: " + dir.File("missing.bmp") + ": Cannot open file "))

@@ -54,7 +54,8 @@ TEST(RuveltConvertFolderWalk, AnEntryOrFolderItCannotTakeIsAFailureLineAndTheRun
     fs::permissions(tree / "closed", fs::perms::owner_all);
 
     const std::string closed = (tree / "closed").string(), loop = (tree / "open/loop.bmp").string();
-    EXPECT_EQ(run.exitCode, 1);
+    // A folder it could not read is a fault of the run.
+    EXPECT_EQ(run.exitCode, 3);
     EXPECT_EQ(run.err, "ruvelt-convert: " + closed + ": Cannot open file " + closed + ". (Permission denied)\n" +
                            "ruvelt-convert: " + loop + ": Cannot open file " + loop +
                            ". (Too many levels of symbolic links)\n");

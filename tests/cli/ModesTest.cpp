@@ -165,11 +165,12 @@ TEST(RuveltConvertModes, QuietKeepsOnlyFailuresAndWarningsAndVerboseNamesEachFil
     const ProgramResult verbose = RunConvert({"-v", "-q", "0", "-j", "1", "-o", out, good, bad});
     EXPECT_EQ(verbose.exitCode, 1);
     const std::string quoted = Literal(failure);
-    const std::regex lines(warning + "(" + quoted + ")?" + Literal(good) + " -> " + Literal(Joined(out, "good.jpg")) +
+    const std::regex lines(warning + "ruvelt-convert: 1 job at a time \\(--jobs\\)\n(" + quoted + ")?" + Literal(good) +
+                           " -> " + Literal(Joined(out, "good.jpg")) +
                            " \\(250 B -> [0-9]+ B, [0-9.]+ m?s\\)\n(" + quoted + ")?" +
                            "1 converted, 0 skipped, 1 failed in [0-9.]+ m?s \\([0-9.]+ files/s, [0-9.]+ [kM]?B/s\\)\n");
     EXPECT_TRUE(std::regex_match(verbose.err, lines)) << verbose.err;
-    EXPECT_EQ(std::count(verbose.err.begin(), verbose.err.end(), '\n'), 4) << verbose.err;
+    EXPECT_EQ(std::count(verbose.err.begin(), verbose.err.end(), '\n'), 5) << verbose.err;
 
     const ProgramResult single = RunConvert({"--verbose", good, dir.File("single.jpg")});
     EXPECT_EQ(single.exitCode, 0);

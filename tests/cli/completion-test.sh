@@ -33,6 +33,8 @@ s=$folder/scans
 offers "ruvelt-convert --qu" "--quality=|--quiet"
 offers "ruvelt-convert --out" "--output-dir="
 offers "ruvelt-convert --no" "--no-clobber"
+offers "ruvelt-convert --ap" "--append-report="
+offers "ruvelt-convert --append-report $s/" "$s/B.DIB|$s/a.bmp|$s/c.txt|$s/d.jpg|$s/sub folder"
 offers "ruvelt-convert -q " "100|50|75|80|85|90|95"
 offers "ruvelt-convert -o $s/" "$s/sub folder"
 offers "ruvelt-convert --output-dir=$s/s" "$s/sub folder"

@@ -129,6 +129,31 @@ TEST(ReportCheck, AWholeJobPassesWithItsSummary)
     }
 }
 
+// --append-report: a task's rerun after its run was cut off adds to the
+// report; each source's last line is its outcome.
+TEST(ReportCheck, ARerunAddedToACutOffReportCompletesTheJobByEachSourcesLastLine)
+{
+    TempDir dir;
+    Job job(dir);
+    std::vector<std::string> reports = job.Whole(2);
+    const std::vector<std::string> lines = LinesOf(Contents(reports[1]));
+    // Cut after its first source: no end line, three sources missing.
+    Replace(reports[1], Joined({lines.begin(), lines.begin() + 2}));
+    const ProgramResult cut = Check(reports);
+    EXPECT_EQ(cut.exitCode, 1);
+    EXPECT_NE(cut.err.find("part2.jsonl: the run did not finish"), std::string::npos) << cut.err;
+
+    job.Shard(2, 2, "part2.jsonl", {"--append-report", dir.File("part2.jsonl")});
+    const std::vector<std::string> appended = LinesOf(Contents(reports[1]));
+    EXPECT_EQ(appended.size(), 2 + lines.size()) << "the cut-off run's two lines, then the whole rerun";
+    EXPECT_EQ(std::vector<std::string>(appended.begin(), appended.begin() + 2),
+              std::vector<std::string>(lines.begin(), lines.begin() + 2));
+    const ProgramResult check = Check(reports);
+    EXPECT_EQ(check.exitCode, 0) << check.err;
+    // The source that both runs converted counts once.
+    EXPECT_EQ(check.out, "2 reports, 8 sources: 7 converted, 0 skipped, 1 failed\n");
+}
+
 TEST(ReportCheck, TheFingerprintIsTheSha256OfAllTheShardsSourcesInOrder)
 {
     TempDir dir;
@@ -217,14 +242,34 @@ TEST(ReportCheck, EachFaultOfAJobIsNamedOnALineOfItsOwn)
          },
          {"^ruvelt-convert: .*/part2.jsonl:3: not a line of a report$", "^ruvelt-convert: .*/part2.jsonl: the run did not finish$",
           "^ruvelt-convert: source [0-9]*[13579] of 8 \\(shard 2/2\\) is in no report$"}},
-        {"two runs writing one report",
+        {"another shard's run added to a report",
          [](Job& job, const TempDir&) {
              std::vector<std::string> reports = job.Whole(2);
-             Replace(reports[0], Contents(reports[0]) + Contents(reports[0]));
+             Replace(reports[0], Contents(reports[0]) + Contents(reports[1]));
              return reports;
          },
-         {"^ruvelt-convert: .*/part1.jsonl:[0-9]+: a second run wrote into this report$",
-          "^ruvelt-convert: .*/scans/.*bmp is in more than one report: .*/part1.jsonl, .*/part1.jsonl$"}},
+         {"^ruvelt-convert: .*/part1.jsonl:[0-9]+: a run of another shard, other options or other sources than the "
+          "report's first$",
+          "^ruvelt-convert: .*/scans/.* is in more than one report: .*/part1.jsonl, .*/part2.jsonl$"}},
+        {"a source written twice by one run",
+         [](Job& job, const TempDir&) {
+             std::vector<std::string> reports = job.Whole(2);
+             std::vector<std::string> lines = LinesOf(Contents(reports[0]));
+             lines.insert(lines.begin() + 2, lines[1]);
+             Replace(reports[0], Joined(lines));
+             return reports;
+         },
+         {"^ruvelt-convert: .*/scans/.* is in more than one report: .*/part1.jsonl, .*/part1.jsonl$"}},
+        {"a rerun added to a report that did not finish it",
+         [](Job& job, const TempDir& dir) {
+             std::vector<std::string> reports = job.Whole(2);
+             const std::vector<std::string> lines = LinesOf(Contents(reports[1]));
+             Replace(reports[1], Joined({lines.begin(), lines.begin() + 2}));
+             job.Shard(2, 2, "rerun.jsonl", {"--append-report", dir.File("part2.jsonl"), "--strict"});
+             return reports;
+         },
+         {"^ruvelt-convert: .*/part2.jsonl:3: a run of another shard, other options or other sources than the "
+          "report's first$"}},
         {"a source's line in the report of another shard",
          [](Job& job, const TempDir&) {
              std::vector<std::string> reports = job.Whole(2);

@@ -140,7 +140,7 @@ TEST(FileFaults, SourcesAndTargetsThatCannotServeFailAtOnceAndChangeNothing)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const ChildOutcome run = Convert(c.source, c.target);
-        EXPECT_TRUE(run.Exited(1)) << run.Describe();
+        EXPECT_TRUE(run.Exited(3)) << run.Describe();
         EXPECT_EQ(run.output, c.said);
         EXPECT_EQ(Snapshot(dir.Path()), before) << "a target was created or changed";
     }
@@ -226,7 +226,7 @@ TEST(FileFaults, AFolderWithoutWritePermissionRefusesTheTarget)
     const std::vector<std::string> argv = AsUnprivileged({ConvertProgram, source, refused});
     const auto before = Snapshot(dir.Path());
     const ChildOutcome run = RunProgramInChild(argv, {0, 30});
-    EXPECT_TRUE(run.Exited(1)) << run.Describe();
+    EXPECT_TRUE(run.Exited(3)) << run.Describe();
     EXPECT_EQ(run.output, CannotCreate(refused, "Permission denied"));
     EXPECT_EQ(Snapshot(dir.Path()), before);
 }
@@ -243,7 +243,7 @@ TEST(FileFaults, ASourceTheUserMayNotReadSaysPermissionDenied)
     if (!UnprivilegedCanRunTheProgram())
         GTEST_SKIP() << "runs as root, and nobody cannot run " << ConvertProgram;
     const ChildOutcome run = RunProgramInChild(AsUnprivileged({ConvertProgram, source, target}), {0, 30});
-    EXPECT_TRUE(run.Exited(1)) << run.Describe();
+    EXPECT_TRUE(run.Exited(3)) << run.Describe();
     EXPECT_EQ(run.output, CannotOpen(source, "Permission denied"));
     EXPECT_FALSE(fs::exists(target));
 }
@@ -314,7 +314,7 @@ TEST(FileFaults, AFullDiskKeepsTheOldTargetAndLeavesNothingBehind)
         if (child.Exited(77))
             GTEST_SKIP() << "needs to mount a small file system in a mount namespace of its own (root)";
         ASSERT_TRUE(child.Exited(0)) << child.Describe();
-        EXPECT_EQ(child.output, "EWriteError: Stream write error|kept|1|ruvelt-convert: Stream write error. (No space "
+        EXPECT_EQ(child.output, "EWriteError: Stream write error|kept|3|ruvelt-convert: Stream write error. (No space "
                                 "left on device)\n|kept");
     }
 }

@@ -321,8 +321,8 @@ TEST(TargetReplacement, StraceShowsTheSyncBeforeTheRenameAndTheFoldersSyncAfter)
     const std::string two = dir.Write("two.bmp", Bmp24(9, 5, Pixel));
     WriteFileBytes(folder + "/one.jpg", Old);
     // An unnamed new file shows as "#INODE", a named one by its name.
-    const std::string newFile = R"((#\d+|\.ruvelt-[0-9a-f-]+\.tmp))";
-    const std::string temporary = R"(\.ruvelt-[0-9a-f-]+\.tmp)";
+    const std::string newFile = R"((#\d+|\.ruvelt-[A-Za-z0-9._-]+\.tmp))";
+    const std::string temporary = R"(\.ruvelt-[A-Za-z0-9._-]+\.tmp)";
 
     const std::vector<std::string> single = SyncAndNameCalls(dir, {ConvertProgram, one, folder + "/one.jpg"});
     std::string joined;

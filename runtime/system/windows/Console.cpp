@@ -153,4 +153,11 @@ unsigned ProcessorsHeld()
     return static_cast<unsigned>(std::popcount(static_cast<unsigned long long>(process)));
 }
 
+// A job object's CPU rate is a share of time, not a count of processors:
+// it is not taken for one.
+unsigned ProcessorsQuota()
+{
+    return 0;
+}
+
 } // namespace ruvelt::system

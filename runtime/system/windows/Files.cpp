@@ -89,6 +89,58 @@ std::ptrdiff_t WriteSome(NativeHandle file, const void* data, std::size_t count)
     return static_cast<std::ptrdiff_t>(written);
 }
 
+NativeHandle OpenForUpdating(const std::string& name)
+{
+    const std::optional<std::wstring> wide = SystemName(name);
+    if (!wide) {
+        ::SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+        return NoHandle;
+    }
+    // Shared for writing too, so that a second writer learns of the hold
+    // from HoldFile, as on every system.
+    const HANDLE file = ::CreateFileW(wide->c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return file == INVALID_HANDLE_VALUE ? NoHandle : reinterpret_cast<NativeHandle>(file);
+}
+
+// Windows' locks bind: while one is held, no other handle writes the file.
+FileHold HoldFile(NativeHandle file)
+{
+    OVERLAPPED whole{};
+    if (::LockFileEx(AsHandle(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole))
+        return FileHold::Taken;
+    return ::GetLastError() == ERROR_LOCK_VIOLATION ? FileHold::Refused : FileHold::NotKept;
+}
+
+std::int64_t FileSize(NativeHandle file)
+{
+    LARGE_INTEGER size{};
+    return ::GetFileSizeEx(AsHandle(file), &size) ? size.QuadPart : -1;
+}
+
+std::ptrdiff_t WriteSomeAt(NativeHandle file, std::uint64_t position, const void* data, std::size_t count)
+{
+    OVERLAPPED where{};
+    where.Offset = static_cast<DWORD>(position);
+    where.OffsetHigh = static_cast<DWORD>(position >> 32);
+    DWORD put = 0;
+    if (!::WriteFile(AsHandle(file), data, static_cast<DWORD>(std::min(count, Chunk)), &put, &where))
+        return -1;
+    return static_cast<std::ptrdiff_t>(put);
+}
+
+bool CutFile(NativeHandle file, std::uint64_t size)
+{
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
+    return ::SetFileInformationByHandle(AsHandle(file), FileEndOfFileInfo, &end, sizeof end) != 0;
+}
+
+bool SyncFile(NativeHandle file)
+{
+    return ::FlushFileBuffers(AsHandle(file)) != 0;
+}
+
 std::FILE* CreateFileForWriting(const std::string& name)
 {
     const std::optional<std::wstring> wide = SystemName(name);
@@ -98,6 +150,34 @@ std::FILE* CreateFileForWriting(const std::string& name)
 unsigned long ProcessNumber()
 {
     return ::GetCurrentProcessId();
+}
+
+std::string HostName()
+{
+    wchar_t name[256] = {};
+    DWORD length = 255;
+    if (!::GetComputerNameExW(ComputerNameDnsHostname, name, &length))
+        return {};
+    return Utf8FromWide(std::wstring(name, length));
+}
+
+bool ProcessRuns(unsigned long process)
+{
+    const HANDLE handle = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(process));
+    // ERROR_INVALID_PARAMETER: no process has the number; any other refusal
+    // (another user's process) leaves it running.
+    if (!handle)
+        return ::GetLastError() != ERROR_INVALID_PARAMETER;
+    // A process that ended stays while someone holds a handle to it.
+    const bool running = ::WaitForSingleObject(handle, 0) == WAIT_TIMEOUT;
+    ::CloseHandle(handle);
+    return running;
+}
+
+bool RemoveFile(const std::string& name)
+{
+    const std::optional<std::wstring> wide = SystemName(name);
+    return wide && ::DeleteFileW(wide->c_str()) != 0;
 }
 
 } // namespace ruvelt::system

@@ -1,9 +1,11 @@
 // ruvelt-convert: the window program's Convert command on the command line.
 
+#include "cli/Program.h"
+
 #include "cli/Batch.h"
 #include "cli/CommandLine.h"
+#include "cli/ExitStatus.h"
 #include "cli/Failure.h"
-#include "cli/Main.h"
 #include "cli/Messages.h"
 #include "cli/ReportCheck.h"
 #include "cli/System.h"
@@ -54,10 +56,10 @@ int ConvertOne(const Options& options)
 {
     const std::string& source = options.sources.front();
     if (options.noClobber && TargetExists(options.target))
-        return 0;
+        return AllDone;
     if (options.dryRun) {
         WriteText(Channel::Output, PlannedLine(source, options.target) + "\n");
-        return 0;
+        return AllDone;
     }
     const auto start = std::chrono::steady_clock::now();
     try {
@@ -68,7 +70,7 @@ int ConvertOne(const Options& options)
         const ruvelt::EncodedBitmap encoded = Encode(source, settings, bytesRead);
         if (encoded.refused) {
             Say(SourceLine(source, ruvelt::ErrorBoxText(RefusedIncomplete(encoded.shortfall))));
-            return 1;
+            return SourcesRefused;
         }
         if (encoded.shortfall.Incomplete())
             Say(SourceWarning(source, WhatIsMissing(encoded.shortfall)));
@@ -81,16 +83,16 @@ int ConvertOne(const Options& options)
         if (options.verbose)
             Say(VerboseLine(source, options.target, bytesRead, encoded.stream.size(),
                             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count()));
-        return 0;
+        return AllDone;
     } catch (...) {
         Say(std::string(ProgramName) + ": " + CurrentFailureText());
-        return 1;
+        return IsFaultOfRun(std::current_exception()) ? RunFault : SourcesRefused;
     }
 }
 
 } // namespace
 
-int ruvelt::cli::Run(const std::vector<std::string>& arguments)
+int ruvelt::cli::RunCommandLine(const std::vector<std::string>& arguments)
 {
     Options options;
     try {
@@ -98,15 +100,15 @@ int ruvelt::cli::Run(const std::vector<std::string>& arguments)
         ExpandSourcePatterns(options);
     } catch (const UsageError& e) {
         WriteText(Channel::Error, std::string(ProgramName) + ": " + e.what() + "\n" + HelpHint());
-        return 2;
+        return BadCommandLine;
     }
     switch (options.mode) {
     case Options::Mode::Help:
         WriteText(Channel::Output, HelpText());
-        return 0;
+        return AllDone;
     case Options::Mode::Version:
         WriteText(Channel::Output, VersionText());
-        return 0;
+        return AllDone;
     case Options::Mode::Convert:
     case Options::Mode::Batch:
         break;
