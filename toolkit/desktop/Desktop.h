@@ -49,9 +49,12 @@ std::optional<std::string> ChooseDisplay();
 // window's states and Qt keeps those it finds when it shows the window).
 void KeepOffTaskbar(QWidget& window);
 
-// Gives the window's icon text to every name a taskbar or an icon box may
-// show in place of the caption (X11: WM_ICON_NAME as well as the
-// _NET_WM_ICON_NAME that Qt sets).
+// Makes the window stand for the program on the taskbar, under its icon
+// text rather than its caption. X11: the icon text goes to every name a
+// taskbar or an icon box may show in place of the caption, WM_ICON_NAME as
+// well as the _NET_WM_ICON_NAME that Qt sets. Windows: the hidden
+// application window, titled with the icon text, has the program's button
+// and owns this window, whose minimize becomes the application's.
 void PublishIconName(QWidget& window);
 
 // The frame the window manager says it draws around the window (X11:
