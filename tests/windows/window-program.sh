@@ -7,8 +7,10 @@
 # the preview drawn from the picture; the emptied quality box answered;
 # Convert at "75" through the save dialog giving cjpeg's bytes; a bad
 # bitmap's error box; About shown and brought to the front; File, Exit
-# with exit code 0. Then a minimized start, and the layout at 144 and 192
-# dpi at 1.5 and 2 times the size.
+# with exit code 0; one taskbar button, "Ruvelt", for the application, and
+# the minimize of the main window the application's. Then a minimized and
+# a maximized start, and the layout at 144 and 192 dpi at 1.5 and 2 times
+# the size.
 set -euo pipefail
 bin=$1 cjpeg=$2
 # shellcheck source=wine-session.sh
@@ -198,6 +200,28 @@ wmctrl -i -c "$button"
 wait_for_exit "$app" || fail "Close on the taskbar button did not end the program"
 app=
 [ "$status" -eq 0 ] || fail "Close on the taskbar button ended with exit code $status"
+
+# --- A maximized start (start /max): the main window shown maximized
+# although it has no maximize button. openbox does not maximize a window of
+# fixed size, and Wine then gives the window back the state X shows; on
+# Wine's own desktop, which keeps windows as Windows does, the start is
+# shown as on Windows: maximized over the whole screen.
+on_wine_desktop() { "$wine" explorer /desktop=ruvelt,1024x768 "$@"; }
+desktop_place() {
+  rm -f "$session/place.txt"
+  on_wine_desktop cmd /c "$(windows_path "$bin/window-probe.exe") place Morvane >$(windows_path "$session/place.txt")"
+  [ -s "$session/place.txt" ]
+}
+# The desktop's explorer runs until the program has ended.
+on_wine_desktop start /max "$(windows_path "$bin/ruvelt.exe")" >>"$session/ruvelt.log" 2>&1 &
+app=$!
+wait_for desktop_place || fail "no main window on Wine's desktop after start /max"
+read -r x y w h cw ch state owner < <(tr -d '\r' <"$session/place.txt")
+[ "$state $owner" = "maximized owned" ] || fail "started maximized, the main window is $state and $owner"
+[ "$cw" -eq 1024 ] && [ "$w" -ge 1024 ] || fail "started maximized, the main window is $w x $h at $x, $y"
+on_wine_desktop "$(windows_path "$bin/window-probe.exe")" command Morvane close
+wait_for_exit "$app" || fail "the maximized start did not end on its window's close"
+app=
 
 # --- Other dots per inch: the layout at that many times the size.
 for dpi in 144 192; do
