@@ -206,15 +206,18 @@ app=
 # fixed size, and Wine then gives the window back the state X shows; on
 # Wine's own desktop, which keeps windows as Windows does, the start is
 # shown as on Windows: maximized over the whole screen.
-on_wine_desktop() { "$wine" explorer /desktop=ruvelt,1024x768 "$@"; }
+# Each program asks for the desktop by name; the first one makes it.
+on_wine_desktop() { timeout 60 "$wine" explorer /desktop=ruvelt,1024x768 "$@"; }
 desktop_place() {
   rm -f "$session/place.txt"
   on_wine_desktop cmd /c "$(windows_path "$bin/window-probe.exe") place Morvane >$(windows_path "$session/place.txt")"
   [ -s "$session/place.txt" ]
 }
 # The desktop's explorer runs until the program has ended.
-on_wine_desktop start /max "$(windows_path "$bin/ruvelt.exe")" >>"$session/ruvelt.log" 2>&1 &
+"$wine" explorer /desktop=ruvelt,1024x768 start /max "$(windows_path "$bin/ruvelt.exe")" >>"$session/ruvelt.log" 2>&1 &
 app=$!
+# Programs started on the desktop before it is up can wait for it forever.
+wait_for has_window "ruvelt - Wine desktop" || fail "Wine's desktop did not appear"
 wait_for desktop_place || fail "no main window on Wine's desktop after start /max"
 read -r x y w h cw ch state owner < <(tr -d '\r' <"$session/place.txt")
 [ "$state $owner" = "maximized owned" ] || fail "started maximized, the main window is $state and $owner"
