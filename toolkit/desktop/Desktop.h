@@ -46,7 +46,9 @@ std::optional<std::string> ChooseDisplay();
 
 // Asks for no taskbar entry of the window's own (X11: the skip-taskbar
 // state, set before each showing, since a window manager drops a hidden
-// window's states and Qt keeps those it finds when it shows the window).
+// window's states and Qt keeps those it finds when it shows the window;
+// Windows: owned by the application window, put back at each showing,
+// since Qt gives a window at each showing the owner it knows of, none).
 void KeepOffTaskbar(QWidget& window);
 
 // Makes the window stand for the program on the taskbar, under its icon
