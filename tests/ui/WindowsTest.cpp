@@ -134,6 +134,22 @@ TEST_F(AboutBoxTest, TheFixedWindowsPutBackAMaximizedOrFullScreenState)
     }
 }
 
+TEST_F(AboutBoxTest, AMaximizedStartStaysMaximizedUntilRestoredAndOnlyThen)
+{
+    const auto stateBecomes = [](Qt::WindowStates state) {
+        return QTest::qWaitFor([state] { return Form1->windowState() == state; }, 1000);
+    };
+    Form1->ShowMaximized();
+    ASSERT_TRUE(stateBecomes(Qt::WindowMaximized));
+    QTest::qWait(100);
+    EXPECT_EQ(Form1->windowState(), Qt::WindowMaximized) << "the asked maximize was put back";
+
+    Form1->setWindowState(Qt::WindowNoState);
+    ASSERT_TRUE(stateBecomes(Qt::WindowNoState));
+    Form1->setWindowState(Qt::WindowMaximized);
+    EXPECT_TRUE(stateBecomes(Qt::WindowNoState)) << "a maximize after the restore stood";
+}
+
 class EndTest : public ::testing::Test, public GuiTest {};
 
 TEST_F(EndTest, FileExitWithTheAboutBoxOpenEndsTheLoopAndDestroysTheBoxFirst)

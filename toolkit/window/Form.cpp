@@ -224,11 +224,10 @@ void TForm::changeEvent(QEvent* event)
         return;
     // The window has a fixed size: it is neither maximized nor full screen,
     // whatever a window manager offers (xfwm4 offers full screen to every
-    // window), unless the program was started maximized. The state is put
-    // back once this change is through.
-    // An asked maximize holds until the window, once shown maximized, is
-    // restored; the states Qt passes on while it shows the window do not
-    // count.
+    // window), unless the program was started maximized: that maximize
+    // holds until the window, once shown maximized, is restored (the states
+    // Qt passes on while it shows the window do not count). The state is
+    // put back once this change is through.
     if (windowState() & Qt::WindowMaximized) {
         if (maximize_ == AskedMaximize::Asked && isVisible())
             maximize_ = AskedMaximize::Shown;
