@@ -1,5 +1,5 @@
 // The About box's showings, the windows following a minimized main window,
-// and the end of the program.
+// a maximized start, and the end of the program.
 
 #include "tests/ui/MainWindowTest.h"
 
