@@ -169,7 +169,7 @@ TEST(StartupFailureTest, NamesTheClassTheModuleAndTheOffsetThenTheMessage)
         const QString text = StartupFailureText(c.failure, reinterpret_cast<const void*>(&StartupFailureText));
         const QStringList lines = text.split(QLatin1Char('\n'));
         ASSERT_EQ(lines.size(), 2) << text.toStdString();
-        const QRegularExpression first(QStringLiteral("^Exception %1 in module toolkit_tests at [0-9A-F]{8,}\\.$").arg(c.className));
+        const QRegularExpression first(QStringLiteral("^Exception %1 in module toolkit_tests" RUVELT_EXE_SUFFIX " at [0-9A-F]{8,}\\.$").arg(c.className));
         EXPECT_TRUE(first.match(lines[0]).hasMatch()) << lines[0].toStdString();
         EXPECT_EQ(lines[1], c.secondLine);
     }

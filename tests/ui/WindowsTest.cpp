@@ -1,5 +1,5 @@
 // The About box's showings, the windows following a minimized main window,
-// and the end of the program.
+// a maximized start, and the end of the program.
 
 #include "tests/ui/MainWindowTest.h"
 
@@ -132,6 +132,22 @@ TEST_F(AboutBoxTest, TheFixedWindowsPutBackAMaximizedOrFullScreenState)
             EXPECT_EQ(form->frameGeometry(), frame) << form->objectName().toStdString() << " " << state;
         }
     }
+}
+
+TEST_F(AboutBoxTest, AMaximizedStartStaysMaximizedUntilRestoredAndOnlyThen)
+{
+    const auto stateBecomes = [](Qt::WindowStates state) {
+        return QTest::qWaitFor([state] { return Form1->windowState() == state; }, 1000);
+    };
+    Form1->ShowMaximized();
+    ASSERT_TRUE(stateBecomes(Qt::WindowMaximized));
+    QTest::qWait(100);
+    EXPECT_EQ(Form1->windowState(), Qt::WindowMaximized) << "the asked maximize was put back";
+
+    Form1->setWindowState(Qt::WindowNoState);
+    ASSERT_TRUE(stateBecomes(Qt::WindowNoState));
+    Form1->setWindowState(Qt::WindowMaximized);
+    EXPECT_TRUE(stateBecomes(Qt::WindowNoState)) << "a maximize after the restore stood";
 }
 
 class EndTest : public ::testing::Test, public GuiTest {};

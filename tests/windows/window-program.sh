@@ -7,8 +7,10 @@
 # the preview drawn from the picture; the emptied quality box answered;
 # Convert at "75" through the save dialog giving cjpeg's bytes; a bad
 # bitmap's error box; About shown and brought to the front; File, Exit
-# with exit code 0. Then a minimized start, and the layout at 144 and 192
-# dpi at 1.5 and 2 times the size.
+# with exit code 0; one taskbar button, "Ruvelt", for the application, and
+# the minimize of the main window the application's. Then a minimized and
+# a maximized start, and the layout at 144 and 192 dpi at 1.5 and 2 times
+# the size.
 set -euo pipefail
 bin=$1 cjpeg=$2
 # shellcheck source=wine-session.sh
@@ -22,6 +24,29 @@ mkdir "$work"
 convert -size 2x2 xc:red -fill lime -draw 'point 1,0' -fill blue -draw 'point 0,1' \
   -fill yellow -draw 'point 1,1' "BMP3:$work/quarters.bmp"
 printf 'BM this is no bitmap at all' >"$work/bad.bmp"
+
+probe() { "$wine" "$bin/window-probe.exe" "$@"; }
+# The windows of the program a taskbar shows, by their ids or names: those
+# the window manager manages that do not ask to be left off the taskbar.
+taskbar_ids() {
+  local id
+  for id in $(xprop -root _NET_CLIENT_LIST | sed 's/.*# *//; s/,//g'); do
+    xprop -id "$id" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR || echo "$id"
+  done
+}
+taskbar_names() {
+  local id
+  for id in $(taskbar_ids); do xprop -id "$id" _NET_WM_NAME | sed 's/^[^"]*"//; s/"$//'; done
+}
+# The program's one taskbar button: the application window, titled
+# "Ruvelt" (as the name a task switcher reads, too) and with the icon.
+taskbar_button() {
+  [ "$(taskbar_names)" = Ruvelt ] || fail "the taskbar shows: $(taskbar_names | tr '\n' ,), not one button Ruvelt ($1)"
+  button=$(taskbar_ids)
+  xprop -id "$button" WM_NAME | grep -q '= "Ruvelt"$' || fail "the button's window is $(xprop -id "$button" WM_NAME) ($1)"
+  xprop -id "$button" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "the taskbar button has no 32 x 32 icon ($1)"
+}
+iconic() { xprop -id "$1" WM_STATE | grep -q Iconic; }
 
 start_program() {
   (cd "$work" && exec "$wine" "$@" >>"$session/ruvelt.log" 2>&1) &
@@ -37,11 +62,23 @@ main_window() {
 }
 at() { echo $(($1 * WIDTH / 168)); }
 click_client() { xdotool mousemove --window "$main" "$(at "$1")" $((menu + $(at "$2"))) click 1; }
-expect_box() {
-  wait_for has_window "$1" || fail "no box captioned \"$1\" appeared ($2)"
-  wait_for has_focus "$1" || fail "the box \"$1\" did not take the focus ($2)"
+# A message box of the application's: its caption, its owner (the
+# application window, titled as the caption) and its text, as Windows has
+# them; Return closes it and the main window is active again.
+# A box captioned as the application window: the other window of that name.
+box_named() { xdotool search --onlyvisible --name "^$1\$" | grep -vx "$((button))" | head -1; }
+has_box() { [ -n "$(box_named "$1")" ]; }
+no_box() { [ -z "$(box_named "$1")" ]; }
+box_has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(box_named "$1")" ]; }
+expect_box() { # CAPTION DESCRIPTION TEXT
+  wait_for has_box "$1" || fail "no box captioned \"$1\" appeared ($2)"
+  wait_for box_has_focus "$1" || fail "the box \"$1\" did not take the focus ($2)"
+  local facts
+  facts=$(probe box "$1" | tr -d '\r')
+  [ "$facts" = "$(printf 'owner Ruvelt\nmonitor 0 0\ntext %s' "$3")" ] || fail "the box ($2) reads: $facts"
+  [ "$(taskbar_names)" = Ruvelt ] || fail "with the box ($2) open the taskbar shows: $(taskbar_names | tr '\n' ,)"
   xdotool key Return
-  wait_for no_window "$1" || fail "the box \"$1\" did not close ($2)"
+  wait_for no_box "$1" || fail "the box \"$1\" did not close ($2)"
   wait_for has_focus Morvane || fail "the main window was not active again after the box ($2)"
 }
 open_through_dialog() {
@@ -57,12 +94,14 @@ main_window
 # Where Windows has the window. Under Wine openbox draws a frame of its own,
 # a few pixels other than the frame Windows counts, and its gravity moves
 # the window by the difference: the corner is taken to within 4 pixels.
-place() { "$wine" "$bin/window-place.exe" Morvane; }
+place() { probe place Morvane | tr -d "\r"; }
 near_designed_place() {
   [ $(($1 > 341 ? $1 - 341 : 341 - $1)) -le 4 ] && [ $(($2 > 208 ? $2 - 208 : 208 - $2)) -le 4 ]
 }
-read -r x y _ _ cw ch < <(place)
+read -r x y _ _ cw ch state owner < <(place)
 near_designed_place "$x" "$y" || fail "the main window's outer top-left is $x, $y, not 341, 208"
+[ "$state $owner" = "normal owned" ] || fail "the main window is $state and $owner, not normal and owned"
+taskbar_button "at the start"
 # The client area fits the controls, and the labels fit their text: Wine
 # draws "MS Sans Serif" with a wider host face (no strike of the system's
 # own), so the size is the designed 168 wide only on Windows. The size at
@@ -86,7 +125,7 @@ done
 # The quality box: emptied, it says so and reads "100" again; then "75".
 click_client 127 156
 xdotool key ctrl+a BackSpace
-expect_box Ruvelt "the emptied quality box"
+expect_box Ruvelt "the emptied quality box" "Please put a number in between 1 and 100"
 click_client 127 156
 xdotool key ctrl+a
 xdotool type 75
@@ -98,10 +137,11 @@ sleep 0.5
 "$cjpeg" -baseline -progressive -quality 75 "$work/quarters.bmp" >"$work/expected.jpg"
 cmp "$work/photo.Jpg" "$work/expected.jpg" || fail "the window wrote other bytes than cjpeg at quality 75"
 
-# A file that is no bitmap: the default error box, and the program goes on.
+# A file that is no bitmap, shorter than its headers: the default error
+# box, and the program goes on.
 click_client 37 128
 open_through_dialog Open "$work/bad.bmp"
-expect_box Ruvelt "the bad bitmap"
+expect_box Ruvelt "the bad bitmap" "Stream read error."
 
 # Help, About twice: one box, in front each time; File, Exit with it open.
 xdotool key alt+h a
@@ -113,24 +153,77 @@ xdotool key alt+h a
 on_top() { [ "$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*, //; s/.* //')" = "$(printf '0x%x' "$1")" ]; }
 wait_for on_top "$about" || fail "About did not bring the box to the front"
 [ "$(xdotool search --onlyvisible --name '^About$' | wc -l)" -eq 1 ] || fail "a second About box appeared"
+taskbar_button "with the About box open"
+
+# Minimizing the main window, from its window menu or by the desktop,
+# minimizes the application: its button stays, minimized, and both windows
+# go; restoring it from the button (as a taskbar asks a window manager)
+# brings both back, the main window at its place.
+for how in "window menu" desktop; do
+  case $how in
+    "window menu") probe command Morvane minimize ;;
+    desktop) xdotool windowminimize "$main" ;;
+  esac
+  wait_for iconic "$button" || fail "minimized from the $how, the taskbar button is not minimized"
+  wait_for no_window Morvane || fail "minimized from the $how, the main window is still shown"
+  wait_for no_window About || fail "minimized from the $how, the About box is still shown"
+  taskbar_button "minimized from the $how"
+  xdotool windowactivate "$button"
+  wait_for has_window Morvane || fail "restored from the button, after the $how, no main window"
+  wait_for has_window About || fail "restored from the button, after the $how, no About box"
+  ! iconic "$button" || fail "restored, the taskbar button is still minimized"
+  read -r x y _ _ _ _ state _ < <(place)
+  near_designed_place "$x" "$y" && [ "$state" = normal ] \
+    || fail "restored after the $how, the main window is $state at $x, $y"
+done
 xdotool windowactivate --sync "$main"
 xdotool key alt+f x
 wait_for_exit "$app" || fail "File, Exit did not end the program"
 app=
 [ "$status" -eq 0 ] || fail "File, Exit ended with exit code $status"
 
-# --- A minimized start: no window on the screen until it is restored,
-# then at its designed place.
+# --- A minimized start: only the taskbar button, minimized, until it is
+# restored; then the main window at its designed place.
 start_program start /wait /min "$(windows_path "$bin/ruvelt.exe")"
-wait_for sh -c "xdotool search --name '^Morvane\$' | grep -q ." || fail "the minimized program has no main window"
-main=$(xdotool search --name '^Morvane$' | head -1)
-wait_for sh -c "xprop -id $main WM_STATE | grep -q Iconic" || fail "the main window did not start minimized: $(xprop -id "$main" WM_STATE)"
-xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowmap "$main"
+started_minimized() { [ "$(taskbar_names)" = Ruvelt ] && iconic "$(taskbar_ids)"; }
+wait_for started_minimized || fail "the minimized start has no minimized button: $(taskbar_names | tr '\n' ,)"
+wait_for no_window Morvane || fail "started minimized, the main window is on the screen"
+taskbar_button "the minimized start"
+xdotool windowactivate "$button"
 main_window
-read -r x y _ _ _ _ < <(place)
+read -r x y _ _ _ _ _ _ < <(place)
 near_designed_place "$x" "$y" || fail "restored, the main window's outer top-left is $x, $y, not 341, 208"
-xdotool key alt+f x
-wait_for_exit "$app" || fail "File, Exit did not end the minimized start"
+# Close on the taskbar button's menu (the window manager's close of the
+# application window) closes the main window and ends the program.
+taskbar_button "after the minimized start"
+wmctrl -i -c "$button"
+wait_for_exit "$app" || fail "Close on the taskbar button did not end the program"
+app=
+[ "$status" -eq 0 ] || fail "Close on the taskbar button ended with exit code $status"
+
+# --- A maximized start (start /max): the main window shown maximized
+# although it has no maximize button. openbox does not maximize a window of
+# fixed size, and Wine then gives the window back the state X shows; on
+# Wine's own desktop, which keeps windows as Windows does, the start is
+# shown as on Windows: maximized over the whole screen.
+# Each program asks for the desktop by name; the first one makes it.
+on_wine_desktop() { timeout 60 "$wine" explorer /desktop=ruvelt,1024x768 "$@"; }
+desktop_place() {
+  rm -f "$session/place.txt"
+  on_wine_desktop cmd /c "$(windows_path "$bin/window-probe.exe") place Morvane >$(windows_path "$session/place.txt")"
+  [ -s "$session/place.txt" ]
+}
+# The desktop's explorer runs until the program has ended.
+"$wine" explorer /desktop=ruvelt,1024x768 start /max "$(windows_path "$bin/ruvelt.exe")" >>"$session/ruvelt.log" 2>&1 &
+app=$!
+# Programs started on the desktop before it is up can wait for it forever.
+wait_for has_window "ruvelt - Wine desktop" || fail "Wine's desktop did not appear"
+wait_for desktop_place || fail "no main window on Wine's desktop after start /max"
+read -r x y w h cw ch state owner < <(tr -d '\r' <"$session/place.txt")
+[ "$state $owner" = "maximized owned" ] || fail "started maximized, the main window is $state and $owner"
+[ "$cw" -eq 1024 ] && [ "$w" -ge 1024 ] || fail "started maximized, the main window is $w x $h at $x, $y"
+on_wine_desktop "$(windows_path "$bin/window-probe.exe")" command Morvane close
+wait_for_exit "$app" || fail "the maximized start did not end on its window's close"
 app=
 
 # --- Other dots per inch: the layout at that many times the size.

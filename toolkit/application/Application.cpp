@@ -118,11 +118,19 @@ void TApplication::Run()
     try {
         if (TForm* main = MainForm()) {
             // Started minimized, only the taskbar button is there until the
-            // user restores the program.
-            if (desktop::StartupShowRequest() == desktop::StartRequest::Minimized)
+            // user restores the program; started maximized, the window is
+            // shown maximized although it offers no maximize button.
+            switch (desktop::StartupShowRequest()) {
+            case desktop::StartRequest::Minimized:
                 main->ShowMinimized();
-            else
+                break;
+            case desktop::StartRequest::Maximized:
+                main->ShowMaximized();
+                break;
+            case desktop::StartRequest::Normal:
                 main->Show();
+                break;
+            }
             QApplication::exec();
         }
     } catch (...) {

@@ -55,7 +55,9 @@ bool DrawsOwnTitleBars();
 
 // Asks for no taskbar entry of the window's own (X11: the skip-taskbar
 // state, set before each showing, since a window manager drops a hidden
-// window's states and Qt keeps those it finds when it shows the window).
+// window's states and Qt keeps those it finds when it shows the window;
+// Windows: owned by the application window, put back at each showing,
+// since Qt gives a window at each showing the owner it knows of, none).
 void KeepOffTaskbar(QWidget& window);
 
 // Asks the window manager to offer no minimize for a window whose caption
@@ -67,9 +69,12 @@ void KeepOffTaskbar(QWidget& window);
 // KWin reads the type when it takes the window on.
 void OfferNoMinimize(QWidget& window);
 
-// Gives the window's icon text to every name a taskbar or an icon box may
-// show in place of the caption (X11: WM_ICON_NAME as well as the
-// _NET_WM_ICON_NAME that Qt sets).
+// Makes the window stand for the program on the taskbar, under its icon
+// text rather than its caption. X11: the icon text goes to every name a
+// taskbar or an icon box may show in place of the caption, WM_ICON_NAME as
+// well as the _NET_WM_ICON_NAME that Qt sets. Windows: the hidden
+// application window, titled with the icon text, has the program's button
+// and owns this window, whose minimize becomes the application's.
 void PublishIconName(QWidget& window);
 
 // The frame the window manager says it draws around the window (X11:

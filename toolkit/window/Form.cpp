@@ -47,7 +47,9 @@ TForm::TForm(const QString& unitName)
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
     client_ = new QWidget(this);
-    layout_->addWidget(client_);
+    // The controls keep their place below the menu bar also in a window
+    // larger than they need (one started maximized).
+    layout_->addWidget(client_, 0, Qt::AlignLeft | Qt::AlignTop);
 
     LoadLayout(*this, ResourceFile(unitName + QStringLiteral(".ui")));
     NameLabelledControls();
@@ -189,6 +191,15 @@ void TForm::ShowMinimized()
     ShowInPlace();
 }
 
+void TForm::ShowMaximized()
+{
+    maximize_ = AskedMaximize::Asked;
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+    ShowInPlace();
+    raise();
+    activateWindow();
+}
+
 void TForm::ShowInPlace()
 {
     if (isHidden()) {
@@ -232,10 +243,21 @@ void TForm::changeEvent(QEvent* event)
         return;
     // The window has a fixed size: it is neither maximized nor full screen,
     // whatever a window manager offers (xfwm4 offers full screen to every
-    // window). The state is put back once this change is through.
-    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+    // window), unless the program was started maximized: that maximize
+    // holds until the window, once shown maximized, is restored (the states
+    // Qt passes on while it shows the window do not count). The state is
+    // put back once this change is through.
+    if (windowState() & Qt::WindowMaximized) {
+        if (maximize_ == AskedMaximize::Asked && isVisible())
+            maximize_ = AskedMaximize::Shown;
+    } else if (maximize_ == AskedMaximize::Shown) {
+        maximize_ = AskedMaximize::None;
+    }
+    const Qt::WindowStates unasked = maximize_ != AskedMaximize::None ? Qt::WindowStates(Qt::WindowFullScreen)
+                                                                       : Qt::WindowMaximized | Qt::WindowFullScreen;
+    if (windowState() & unasked)
         QMetaObject::invokeMethod(
-            this, [this] { setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen)); },
+            this, [this, unasked] { setWindowState(windowState() & ~unasked); },
             Qt::QueuedConnection);
     emit MinimizedChanged(isMinimized());
 }
@@ -271,6 +293,10 @@ void TForm::showEvent(QShowEvent* event)
 // the placement is checked against its own frame.
 void TForm::PlaceByOwnFrame()
 {
+    // A maximized window stands where the desktop maximizes it; its place
+    // for when it is restored was set before it was shown.
+    if (isMaximized())
+        return;
     if (const QPoint place = FirstPlace(); place != frameGeometry().topLeft())
         MoveOuterTo(*this, place);
 }

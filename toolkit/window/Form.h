@@ -38,6 +38,10 @@ public:
     // Makes the window visible minimized, at its place for when it is
     // restored: for a program started minimized.
     void ShowMinimized();
+    // Makes the window visible maximized, although it has no maximize
+    // button: for a program started maximized. Its place for when it is
+    // restored is its first place.
+    void ShowMaximized();
     // The window's ordinary close: it hides the window, which keeps its
     // native window for its whole life, and says Closed; the application
     // ends the program at the main window's.
@@ -110,6 +114,10 @@ private:
     std::vector<QWidget*> tabOrder_;
     int modalResult_ = 0;
     bool onTaskbar_ = false;
+    // Asked by ShowMaximized; Shown once the window is visible maximized,
+    // and None again after it has been restored.
+    enum class AskedMaximize { None, Asked, Shown };
+    AskedMaximize maximize_ = AskedMaximize::None;
 };
 
 // Tells a screen reader what a form is: a frame, or a dialog for the

@@ -20,6 +20,8 @@ StartRequest StartupShowRequest()
     case SW_SHOWMINNOACTIVE:
     case SW_FORCEMINIMIZE:
         return StartRequest::Minimized;
+    case SW_SHOWMAXIMIZED:
+        return StartRequest::Maximized;
     default:
         return StartRequest::Normal;
     }

@@ -46,6 +46,8 @@ bool ShowSystemMessageBox(const QString& caption, const QString& text, BoxIcon i
         MessageBoxW(nullptr, Wide(text).c_str(), Wide(caption).c_str(), MB_OK | iconStyle | MB_TASKMODAL);
         return true;
     }
+    // The system centres a box on its owner's monitor.
+    StandOnActiveMonitor();
     const DisabledWindows disabled;
     MessageBoxW(ApplicationWindow(), Wide(text).c_str(), Wide(caption).c_str(), MB_OK | iconStyle);
     return true;
@@ -73,6 +75,7 @@ DialogOutcome RunSystemFileDialog(const FileDialogRequest& request, QString& con
     // question.
     dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING;
 
+    StandOnActiveMonitor();
     const DisabledWindows disabled;
     // False for a cancel, and for a name longer than the buffer.
     if (!(request.saving ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog)))

@@ -3,9 +3,10 @@
 // - a fixed border and no maximize button are the window's styles (no
 //   sizing frame, no maximize box), so the system greys Size and Maximize on
 //   the window menu too;
-// - a window kept off the taskbar is owned by the program's hidden
-//   application window: an owned window has no taskbar button, and since
-//   the owner is never shown, the window is not kept above any of ours;
+// - every window of the program is owned by its application window
+//   (ApplicationWindow.h), which has the program's one taskbar button: an
+//   owned window has none, and since the owner has no size, the window is
+//   not kept above any of ours;
 // - the frame is what the desktop window manager draws (its extended frame
 //   bounds), which on Windows 10 and later leaves out the invisible
 //   resizing borders that the window's own rectangle counts.
@@ -67,8 +68,7 @@ void KeepOffTaskbar(QWidget& window)
     if (!hwnd)
         return;
     FixFrame(hwnd);
-    if (const HWND owner = ApplicationWindow())
-        SetWindowLongPtrW(hwnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+    OwnByApplication(hwnd);
 }
 
 // The window's styles already leave out the minimize box, and the system
@@ -77,9 +77,13 @@ void OfferNoMinimize(QWidget&) {}
 
 void PublishIconName(QWidget& window)
 {
-    // The taskbar button shows the caption; what is left to do is the frame.
-    if (const HWND hwnd = NativeWindow(window))
-        FixFrame(hwnd);
+    // The window that stands for the program: its icon text is the title of
+    // the application window, whose button is the program's.
+    const HWND hwnd = NativeWindow(window);
+    if (!hwnd)
+        return;
+    FixFrame(hwnd);
+    AdoptMainWindow(hwnd, window.windowIconText().toStdWString());
 }
 
 std::optional<QMargins> FrameExtents(const QWidget& window)
