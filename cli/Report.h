@@ -27,7 +27,7 @@
 // UTF-8 is written as the lone surrogate \udcXX (XX the byte), which
 // Python reads back with os.fsencode.
 
-#include "imaging/Convert.h"
+#include "imaging/conversion/Convert.h"
 
 #include <cstdint>
 #include <cstdio>

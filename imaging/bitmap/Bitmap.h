@@ -1,7 +1,7 @@
 #pragma once
 
-#include "imaging/Graphic.h"
 #include "imaging/bitmap/DibTypes.h"
+#include "imaging/graphic/Graphic.h"
 
 #include <array>
 #include <cstddef>

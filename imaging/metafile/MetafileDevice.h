@@ -1,7 +1,7 @@
 #pragma once
 
-#include "imaging/Canvas.h"
 #include "imaging/bitmap/DibPixels.h"
+#include "imaging/canvas/Canvas.h"
 #include "imaging/metafile/MetafileShapes.h"
 #include "imaging/metafile/MetafileState.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "imaging/ByteReader.h"
-#include "imaging/Canvas.h"
 #include "imaging/bitmap/DibPixels.h"
+#include "imaging/bytes/ByteReader.h"
+#include "imaging/canvas/Canvas.h"
 #include "imaging/metafile/MetafileState.h"
 
 #include <cstddef>
