@@ -3,7 +3,7 @@
 #include "imaging/bitmap/DibPixels.h"
 #include "imaging/bytes/ByteReader.h"
 #include "imaging/canvas/Canvas.h"
-#include "imaging/metafile/MetafileState.h"
+#include "imaging/metafile/DeviceContextState.h"
 
 #include <cstddef>
 #include <cstdint>
