@@ -10,8 +10,8 @@
 //                                 the largest also in the thread's CPU time,
 //                                 which a busy machine's preemptions leave out
 
-#include "imaging/Canvas.h"
-#include "imaging/Picture.h"
+#include "imaging/canvas/Canvas.h"
+#include "imaging/picture/Picture.h"
 #include "runtime/Exception.h"
 
 #include <algorithm>

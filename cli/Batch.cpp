@@ -9,8 +9,8 @@
 #include "cli/ShardRule.h"
 #include "cli/Sources.h"
 #include "cli/System.h"
-#include "imaging/Convert.h"
-#include "imaging/Quality.h"
+#include "imaging/conversion/Convert.h"
+#include "imaging/conversion/Quality.h"
 #include "runtime/Exception.h"
 #include "runtime/FileWrite.h"
 

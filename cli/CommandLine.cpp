@@ -1,8 +1,8 @@
 #include "cli/CommandLine.h"
 
+#include "imaging/conversion/Quality.h"
 #include "Version.h"
 #include "cli/System.h"
-#include "imaging/Quality.h"
 #include "runtime/Exception.h"
 #include "runtime/IntegerReading.h"
 

@@ -22,7 +22,7 @@
 //   the colour profile is linked to FILE, which is not opened  (--keep-metadata)
 //   the colour profile reaches past the end of the file and is left out
 
-#include "imaging/Convert.h"
+#include "imaging/conversion/Convert.h"
 
 #include <cstdint>
 #include <string>

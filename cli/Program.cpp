@@ -9,7 +9,7 @@
 #include "cli/Messages.h"
 #include "cli/ReportCheck.h"
 #include "cli/System.h"
-#include "imaging/Convert.h"
+#include "imaging/conversion/Convert.h"
 #include "runtime/Exception.h"
 #include "runtime/FileWrite.h"
 #include "runtime/Stream.h"

@@ -32,7 +32,7 @@
 // UTF-8 is written as the lone surrogate \udcXX (XX the byte), which
 // Python reads back with os.fsencode.
 
-#include "imaging/Convert.h"
+#include "imaging/conversion/Convert.h"
 #include "runtime/system/LineFile.h"
 
 #include <cstdint>

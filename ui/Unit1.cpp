@@ -1,6 +1,6 @@
 #include "ui/Unit1.h"
 
-#include "imaging/Convert.h"
+#include "imaging/conversion/Convert.h"
 #include "toolkit/controls/OnFailure.h"
 #include "toolkit/window/MessageBox.h"
 #include "ui/Unit2.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "imaging/Graphic.h"
 #include "imaging/bitmap/BitmapShortfall.h"
 #include "imaging/bitmap/DibTypes.h"
+#include "imaging/graphic/Graphic.h"
 
 #include <array>
 #include <cstddef>

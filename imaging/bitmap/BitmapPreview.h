@@ -1,7 +1,7 @@
 #pragma once
 
 #include "imaging/bitmap/Bitmap.h"
-#include "imaging/Canvas.h"
+#include "imaging/canvas/Canvas.h"
 
 namespace ruvelt {
 

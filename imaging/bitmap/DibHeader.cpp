@@ -1,6 +1,6 @@
 #include "imaging/bitmap/DibHeader.h"
 
-#include "imaging/ByteReader.h"
+#include "imaging/bytes/ByteReader.h"
 #include "runtime/Stream.h"
 
 #include <algorithm>

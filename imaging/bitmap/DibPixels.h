@@ -3,9 +3,9 @@
 // The bitmaps that icons and metafiles embed, read by the bitmap reader's
 // rules: the same header reader, colour table, masks and row converters.
 
-#include "imaging/ByteReader.h"
 #include "imaging/bitmap/DibTypes.h"
 #include "imaging/bitmap/RowConverter.h"
+#include "imaging/bytes/ByteReader.h"
 
 #include <array>
 #include <cstddef>

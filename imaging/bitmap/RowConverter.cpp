@@ -1,6 +1,6 @@
 #include "imaging/bitmap/RowConverter.h"
 
-#include "imaging/ByteReader.h"
+#include "imaging/bytes/ByteReader.h"
 
 #include <bit>
 #include <cstring>

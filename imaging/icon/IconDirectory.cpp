@@ -1,8 +1,8 @@
 #include "imaging/icon/IconDirectory.h"
 
-#include "imaging/ByteReader.h"
 #include "imaging/bitmap/DibHeader.h"
 #include "imaging/bitmap/DibPixels.h"
+#include "imaging/bytes/ByteReader.h"
 #include "imaging/icon/PngImage.h"
 #include "runtime/Exception.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/Canvas.h"
+#include "imaging/canvas/Canvas.h"
 #include "imaging/icon/IconDirectory.h"
 
 #include <cstdint>

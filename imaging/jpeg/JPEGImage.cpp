@@ -2,22 +2,12 @@
 
 #include "imaging/bitmap/Bitmap.h"
 #include "imaging/jpeg/JpegDecoder.h"
-#include "imaging/Picture.h"
 #include "runtime/Stream.h"
 
 #include <optional>
 #include <vector>
 
 namespace ruvelt {
-
-namespace {
-
-std::unique_ptr<TGraphic> MakeJpegImage()
-{
-    return std::make_unique<TJPEGImage>();
-}
-
-} // namespace
 
 struct TJPEGImage::State {
     std::vector<std::uint8_t> file;
@@ -27,12 +17,6 @@ struct TJPEGImage::State {
     int decodedWidth = 0, decodedHeight = 0;
     bool failed = false;
 };
-
-void TJPEGImage::Register()
-{
-    TPicture::RegisterFileFormat("jpeg", "JPEG Image File", &MakeJpegImage);
-    TPicture::RegisterFileFormat("jpg", "JPEG Image File", &MakeJpegImage);
-}
 
 TJPEGImage::TJPEGImage() = default;
 TJPEGImage::~TJPEGImage() = default;

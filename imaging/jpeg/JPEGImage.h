@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/Graphic.h"
+#include "imaging/graphic/Graphic.h"
 
 #include <memory>
 
@@ -11,10 +11,6 @@ namespace ruvelt {
 // loaded bitmap is. An empty file is an empty picture.
 class TJPEGImage final : public TGraphic {
 public:
-    // Adds the rows "jpeg" and "jpg" to the table of picture kinds; called
-    // once at start-up.
-    static void Register();
-
     TJPEGImage();
     ~TJPEGImage() override;
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "imaging/Canvas.h"
 #include "imaging/bitmap/DibPixels.h"
+#include "imaging/canvas/Canvas.h"
+#include "imaging/metafile/DeviceContextState.h"
 #include "imaging/metafile/MetafileShapes.h"
-#include "imaging/metafile/MetafileState.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "imaging/ByteReader.h"
-#include "imaging/Canvas.h"
+#include "imaging/bytes/ByteReader.h"
+#include "imaging/canvas/Canvas.h"
 #include "imaging/metafile/MetafileRecordTypes.h"
 
 #include <cstddef>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "imaging/ByteReader.h"
-#include "imaging/Canvas.h"
 #include "imaging/bitmap/DibPixels.h"
-#include "imaging/metafile/MetafileState.h"
+#include "imaging/bytes/ByteReader.h"
+#include "imaging/canvas/Canvas.h"
+#include "imaging/metafile/DeviceContextState.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "imaging/Canvas.h"
-#include "imaging/metafile/MetafileState.h"
+#include "imaging/canvas/Canvas.h"
+#include "imaging/metafile/DeviceContextState.h"
 
 namespace ruvelt {
 

@@ -1,6 +1,6 @@
 #include "imaging/metafile/TextEncoding.h"
 
-#include "imaging/ByteReader.h"
+#include "imaging/bytes/ByteReader.h"
 
 namespace ruvelt {
 

@@ -1,6 +1,6 @@
 #include "imaging/metafile/WmfPlayer.h"
 
-#include "imaging/ByteReader.h"
+#include "imaging/bytes/ByteReader.h"
 #include "imaging/metafile/MetafileDevice.h"
 #include "imaging/metafile/MetafileRecords.h"
 #include "imaging/metafile/TextEncoding.h"

@@ -1,11 +1,11 @@
 #include "tests/fuzz/FuzzTargets.h"
 
 #include "imaging/bitmap/Bitmap.h"
+#include "imaging/conversion/Quality.h"
 #include "imaging/icon/Icon.h"
 #include "imaging/jpeg/JPEGImage.h"
 #include "imaging/jpeg/JpegEncoder.h"
 #include "imaging/metafile/Metafile.h"
-#include "imaging/Quality.h"
 #include "runtime/Exception.h"
 #include "runtime/IntegerReading.h"
 #include "runtime/Stream.h"

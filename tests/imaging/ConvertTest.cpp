@@ -1,4 +1,4 @@
-#include "imaging/Convert.h"
+#include "imaging/conversion/Convert.h"
 
 #include "imaging/bitmap/Bitmap.h"
 #include "runtime/Exception.h"

@@ -2,8 +2,7 @@
 // picture holder, which picks the reader by extension and keeps its old
 // picture when a load fails.
 
-#include "imaging/jpeg/JPEGImage.h"
-#include "imaging/Picture.h"
+#include "imaging/picture/Picture.h"
 #include "runtime/Exception.h"
 #include "tests/support/IconWriter.h"
 #include "tests/support/JpegWriter.h"
@@ -63,7 +62,6 @@ bool Near(Rgb a, Rgb b)
 
 TEST(PictureKinds, WhatEachKindShowsInThePreview)
 {
-    TJPEGImage::Register();
     struct Case {
         const char* name;
         Bytes file;
@@ -121,7 +119,6 @@ TEST(PictureKinds, WhatEachKindShowsInThePreview)
 
 TEST(PictureKinds, EachKindsRefusalKeepsThePictureShownBefore)
 {
-    TJPEGImage::Register();
     Bytes typeTwo = RedIcon();
     Set16(typeTwo, 2, 2);
     Bytes entryPastEnd = RedIcon();

@@ -1,4 +1,4 @@
-#include "imaging/Picture.h"
+#include "imaging/picture/Picture.h"
 
 #include "runtime/Exception.h"
 #include "tests/support/TempDir.h"
@@ -65,8 +65,17 @@ TEST(Picture, AKnownExtensionInAnyCaseOpensTheFile)
     }
 }
 
-TEST(Picture, RegisteredKindsAreFoundWithoutRegardToCase)
+TEST(Picture, TheTableHoldsTheFiveKindsFoundWithoutRegardToCase)
 {
-    EXPECT_EQ(TPicture::FileFormatDescription("BMP"), "Bitmaps");
-    EXPECT_EQ(TPicture::FileFormatDescription("png"), "");
+    const struct {
+        const char* extension;
+        const char* description;
+    } cases[] = {
+        {"BMP", "Bitmaps"},           {"ico", "Icons"},
+        {"Wmf", "Metafiles"},         {"emf", "Enhanced Metafiles"},
+        {"jpeg", "JPEG Image File"},  {"JPG", "JPEG Image File"},
+        {"png", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TPicture::FileFormatDescription(c.extension), c.description) << c.extension;
 }

@@ -1,4 +1,4 @@
-#include "imaging/Quality.h"
+#include "imaging/conversion/Quality.h"
 
 #include "imaging/jpeg/JpegEncoder.h"
 #include "runtime/Exception.h"

@@ -1,6 +1,6 @@
 #include "tests/metafile-corpus/Corpus.h"
 
-#include "imaging/ByteReader.h"
+#include "imaging/bytes/ByteReader.h"
 #include "tests/support/Process.h"
 #include "tests/support/TempDir.h"
 

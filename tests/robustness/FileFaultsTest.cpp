@@ -6,8 +6,8 @@
 
 #include "tests/robustness/ChildProcess.h"
 
-#include "imaging/Convert.h"
-#include "imaging/Picture.h"
+#include "imaging/conversion/Convert.h"
+#include "imaging/picture/Picture.h"
 #include "runtime/Exception.h"
 #include "tests/support/TempDir.h"
 

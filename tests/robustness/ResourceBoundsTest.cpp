@@ -7,10 +7,9 @@
 #include "tests/robustness/ChildProcess.h"
 
 #include "imaging/bitmap/Bitmap.h"
-#include "imaging/Convert.h"
-#include "imaging/jpeg/JPEGImage.h"
+#include "imaging/conversion/Convert.h"
 #include "imaging/jpeg/JpegEncoder.h"
-#include "imaging/Picture.h"
+#include "imaging/picture/Picture.h"
 #include "runtime/Exception.h"
 #include "runtime/Stream.h"
 #include "tests/support/IconWriter.h"
@@ -305,7 +304,6 @@ std::vector<PreviewCase> HostilePreviews()
 // the preview does, twice; prints "drawn" or the failure.
 int PreviewAndSay(const std::string& fileName)
 {
-    TJPEGImage::Register();
     try {
         TPicture picture;
         picture.LoadFromFile(fileName);

@@ -7,7 +7,7 @@
 
 #include "tests/robustness/ChildProcess.h"
 
-#include "imaging/Convert.h"
+#include "imaging/conversion/Convert.h"
 #include "runtime/Exception.h"
 #include "tests/support/Sanitizer.h"
 #include "tests/support/TempDir.h"

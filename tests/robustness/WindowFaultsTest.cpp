@@ -3,7 +3,7 @@
 // succeeded, and the window goes on. Then fifty failures in a row, after
 // which the window is as usable as before and holds no more memory.
 
-#include "imaging/Convert.h"
+#include "imaging/conversion/Convert.h"
 #include "tests/support/Process.h"
 #include "tests/support/Sanitizer.h"
 #include "tests/support/TempDir.h"

@@ -1,7 +1,7 @@
 // The file rules that only Windows can keep: a source nobody writes while
 // it is read, a target nobody else holds, and names outside the code page.
 
-#include "imaging/Convert.h"
+#include "imaging/conversion/Convert.h"
 #include "runtime/Exception.h"
 #include "runtime/FileWrite.h"
 #include "runtime/Stream.h"

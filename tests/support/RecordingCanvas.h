@@ -3,7 +3,7 @@
 // A canvas that records every call and paints the images it is given into a
 // pixel buffer, so tests can check both what was asked and what shows.
 
-#include "imaging/Canvas.h"
+#include "imaging/canvas/Canvas.h"
 #include "tests/support/BmpWriter.h"
 
 #include <optional>

@@ -1,6 +1,6 @@
 // The catch-all and its default error box, and the start-up failure box.
 
-#include "imaging/Picture.h"
+#include "imaging/picture/Picture.h"
 #include "runtime/Exception.h"
 #include "tests/support/TempDir.h"
 #include "tests/toolkit/GuiTest.h"

@@ -1,7 +1,7 @@
 // The main window's commands, driven as a user drives them: clicks into the
 // window, answers typed into the real dialogs, messages read off the boxes.
 
-#include "imaging/Convert.h"
+#include "imaging/conversion/Convert.h"
 #include "tests/support/TempDir.h"
 #include "tests/ui/MainWindowTest.h"
 

@@ -1,6 +1,5 @@
 #include "toolkit/application/Application.h"
 
-#include "imaging/jpeg/JPEGImage.h"
 #include "runtime/Exception.h"
 #include "runtime/FailureText.h"
 #include "toolkit/application/StartupFailure.h"
@@ -52,7 +51,6 @@ private:
 
 TApplication::TApplication(int& argc, char** argv)
 {
-    TJPEGImage::Register();
     // The program keeps no settings, but Qt's file dialog reads and writes
     // its state in the user's QtProject settings: point them at a folder that
     // cannot exist, so that nothing is read or written.

@@ -1,6 +1,6 @@
 #include "toolkit/controls/Image.h"
 
-#include "imaging/Graphic.h"
+#include "imaging/graphic/Graphic.h"
 #include "toolkit/controls/Event.h"
 #include "toolkit/controls/QtCanvas.h"
 #include "toolkit/controls/ResourceFile.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/Picture.h"
+#include "imaging/picture/Picture.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/Canvas.h"
+#include "imaging/canvas/Canvas.h"
 
 class QPainter;
 

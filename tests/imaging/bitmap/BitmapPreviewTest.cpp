@@ -1,6 +1,6 @@
 #include "imaging/bitmap/Bitmap.h"
 
-#include "imaging/Canvas.h"
+#include "imaging/canvas/Canvas.h"
 #include "tests/imaging/bitmap/BitmapTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "imaging/jpeg/JPEGImage.h"
 
 #include "imaging/jpeg/JpegDecoder.h"
-#include "imaging/Picture.h"
+#include "imaging/picture/Picture.h"
 #include "runtime/Exception.h"
 #include "tests/support/JpegWriter.h"
 #include "tests/support/Oracles.h"
@@ -42,9 +42,8 @@ std::string Show(const Rgb& c)
 
 } // namespace
 
-TEST(JPEGImageRegister, AddsTheJpegAndJpgRowsToThePictureTable)
+TEST(JPEGImageKind, TheJpegAndJpgRowsAreInThePictureTableWithoutAnyRegistration)
 {
-    TJPEGImage::Register();
     EXPECT_EQ(TPicture::FileFormatDescription("jpeg"), "JPEG Image File");
     EXPECT_EQ(TPicture::FileFormatDescription("JPG"), "JPEG Image File");
 

@@ -1,6 +1,6 @@
 #include "imaging/metafile/Metafile.h"
 
-#include "imaging/Picture.h"
+#include "imaging/picture/Picture.h"
 #include "runtime/Exception.h"
 #include "tests/support/MetafileWriter.h"
 #include "tests/support/RecordingCanvas.h"

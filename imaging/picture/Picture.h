@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/Graphic.h"
+#include "imaging/graphic/Graphic.h"
 
 #include <functional>
 #include <memory>

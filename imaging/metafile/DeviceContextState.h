@@ -1,6 +1,11 @@
 #pragma once
 
-#include "imaging/Canvas.h"
+// The state of a metafile's device context, as its records set it and
+// SaveDC and RestoreDC keep and bring back: the mapping from logical units,
+// the selected pen, brush and font, the colours and modes of text and
+// fills; and the graphics objects the object table holds by value.
+
+#include "imaging/canvas/Canvas.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,8 @@
-#include "imaging/Picture.h"
+#include "imaging/picture/Picture.h"
 
 #include "imaging/bitmap/Bitmap.h"
 #include "imaging/icon/Icon.h"
+#include "imaging/jpeg/JPEGImage.h"
 #include "imaging/metafile/Metafile.h"
 #include "runtime/Exception.h"
 
@@ -30,7 +31,8 @@ std::string LowerCase(std::string_view text)
     return lower;
 }
 
-// Made with its first four rows when first used; the JPEG kind adds its own.
+// The five picture kinds, made when first used; RegisterFileFormat adds
+// or replaces rows after that.
 std::vector<FileFormat>& FileFormats()
 {
     static std::vector<FileFormat> formats{
@@ -38,6 +40,8 @@ std::vector<FileFormat>& FileFormats()
         {"ico", "Icons", &Make<TIcon>},
         {"wmf", "Metafiles", &Make<TMetafile>},
         {"emf", "Enhanced Metafiles", &Make<TMetafile>},
+        {"jpeg", "JPEG Image File", &Make<TJPEGImage>},
+        {"jpg", "JPEG Image File", &Make<TJPEGImage>},
     };
     return formats;
 }

@@ -1,4 +1,4 @@
-#include "imaging/Graphic.h"
+#include "imaging/graphic/Graphic.h"
 
 #include "runtime/Stream.h"
 

@@ -1,9 +1,9 @@
-#include "imaging/Convert.h"
+#include "imaging/conversion/Convert.h"
 
 #include "imaging/bitmap/Bitmap.h"
+#include "imaging/conversion/Quality.h"
 #include "imaging/jpeg/JpegEncoder.h"
 #include "imaging/jpeg/JpegMetadata.h"
-#include "imaging/Quality.h"
 #include "runtime/FileWrite.h"
 #include "runtime/Stream.h"
 
