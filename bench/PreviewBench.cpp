@@ -27,23 +27,23 @@ using namespace ruvelt;
 
 namespace {
 
-constexpr int Side = 113;
-constexpr int Rounds = 201;
+constexpr int kSide = 113;
+constexpr int kRounds = 201;
 
 // Keeps what a window would show: the drawn pixels, copied into a surface
 // of the control's size.
 class SurfaceCanvas final : public TCanvas {
 public:
-    SurfaceCanvas() : surface_(std::size_t{Side} * Side * 4) {}
+    SurfaceCanvas() : surface_(std::size_t{kSide} * kSide * 4) {}
 
-    void DrawImage(const TRectF&, const TPixelImage& image) override
+    void DrawImage(const TRectF&, const PixelImage& image) override
     {
-        const std::size_t rowBytes = std::size_t(std::min(image.width, Side)) * 4;
-        for (int y = 0; y < std::min(image.height, Side); ++y)
-            std::memcpy(surface_.data() + std::size_t(y) * Side * 4, image.Row(y), rowBytes);
+        const std::size_t rowBytes = std::size_t(std::min(image.width, kSide)) * 4;
+        for (int y = 0; y < std::min(image.height, kSide); ++y)
+            std::memcpy(surface_.data() + std::size_t(y) * kSide * 4, image.Row(y), rowBytes);
     }
-    void DrawPath(const TPath&, const TPen*, const TBrush*, TFillRule) override {}
-    void DrawText(const TTextOut&) override {}
+    void DrawPath(const CanvasPath&, const TPen*, const TBrush*, FillRule) override {}
+    void DrawText(const CanvasText&) override {}
 
     unsigned Checksum() const
     {
@@ -67,7 +67,7 @@ double ThreadMicros()
 void DrawOnce(TPicture& picture, SurfaceCanvas& canvas)
 {
     if (picture.Graphic())
-        picture.Graphic()->Draw(canvas, TRect{0, 0, Side, Side});
+        picture.Graphic()->Draw(canvas, TRect{0, 0, kSide, kSide});
 }
 
 int Load(const char* file)
@@ -88,7 +88,7 @@ int Draw(int count, char** files)
         picture.LoadFromFile(files[i]);
         SurfaceCanvas canvas;
         std::vector<double> wall, cpu;
-        for (int round = 0; round < Rounds; ++round) {
+        for (int round = 0; round < kRounds; ++round) {
             const double cpuStart = ThreadMicros();
             const auto start = std::chrono::steady_clock::now();
             DrawOnce(picture, canvas);

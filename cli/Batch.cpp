@@ -35,7 +35,7 @@ using Kind = SourceOutcome::Kind;
 
 // The longest a written target waits for its name: a run cut off without
 // warning keeps all it finished but its last seconds.
-constexpr std::chrono::seconds GroupWait{2};
+constexpr std::chrono::seconds kGroupWait{2};
 
 void Print(const std::string& text)
 {
@@ -100,7 +100,7 @@ public:
           rule_(options),
           listed_(report || display.line ? ListSources(options, rule_) : std::nullopt),
           progress_(listed_ ? std::optional(listed_->inShard) : std::nullopt, display),
-          targets_(GroupWait)
+          targets_(kGroupWait)
     {
         if (report_)
             Record(RunLine(options_, listed_ ? std::optional(listed_->all) : std::nullopt));
@@ -139,7 +139,7 @@ public:
         const bool cut = stopped_ || !ReportWhole();
         bool sound = cut || SameSourcesAsListed();
         if (stopped_)
-            progress_.Say(std::string(ProgramName) + ": " + StopRequestName(stopped_) +
+            progress_.Say(std::string(kProgramName) + ": " + StopRequestName(stopped_) +
                           ": stopped before the end of the sources; what it converted is in place");
         if (report_ && !cut)
             Record(EndLine(walked_));
@@ -158,7 +158,7 @@ private:
     {
         if (!report_ || !listed_ || listed_->all.Text() == walked_.Text())
             return true;
-        Print(std::string(ProgramName) + ": the sources changed during the run: " + std::to_string(listed_->all.Count()) +
+        Print(std::string(kProgramName) + ": the sources changed during the run: " + std::to_string(listed_->all.Count()) +
               " listed at its start, " + std::to_string(walked_.Count()) + " walked\n");
         return false;
     }
@@ -368,7 +368,7 @@ private:
         else
             report_->WriteLine(line);
         if (whole && !report_->Fault().empty())
-            progress_.Say(std::string(ProgramName) + ": " + options_.reportFile + ": " + report_->Fault());
+            progress_.Say(std::string(kProgramName) + ": " + options_.reportFile + ": " + report_->Fault());
     }
 
     // The report has taken every line so far.
@@ -421,7 +421,7 @@ Progress::Display DisplayFor(const Options& options)
 int RunBatch(const Options& options)
 {
     if (options.bySize && !SourceList::CanReadTwice(options)) {
-        Print(std::string(ProgramName) + ": --by-size reads the list twice: a file, not a pipe\n");
+        Print(std::string(kProgramName) + ": --by-size reads the list twice: a file, not a pipe\n");
         return BadCommandLine;
     }
     std::optional<SourceList> sources;
@@ -431,7 +431,7 @@ int RunBatch(const Options& options)
         if (!options.reportFile.empty())
             report.emplace(options.reportFile, options.appendReport);
     } catch (...) {
-        Print(std::string(ProgramName) + ": " + CurrentFailureText() + "\n");
+        Print(std::string(kProgramName) + ": " + CurrentFailureText() + "\n");
         return RunFault;
     }
     // A batch stops between sources when asked to, so that it ends with its
@@ -444,7 +444,7 @@ int RunBatch(const Options& options)
         return batch.Finish();
     }
     if (options.verbose)
-        Print(std::string(ProgramName) + ": " + JobsLine(options) + "\n");
+        Print(std::string(kProgramName) + ": " + JobsLine(options) + "\n");
     std::vector<std::jthread> helpers;
     // This thread is one of the workers; when the system gives fewer
     // threads than asked for, fewer work.

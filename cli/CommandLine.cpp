@@ -17,8 +17,8 @@ namespace ruvelt::cli {
 
 namespace {
 
-constexpr unsigned MaxJobs = 1024;
-constexpr unsigned MaxShards = 1000000;
+constexpr unsigned kMaxJobs = 1024;
+constexpr unsigned kMaxShards = 1000000;
 
 // The values getopt_long gives the options that have no short form.
 enum LongOnly : int {
@@ -37,7 +37,7 @@ enum LongOnly : int {
 };
 
 // One table of the options: getopt_long's, and the names usage errors give.
-constexpr option LongOptions[] = {
+constexpr option kLongOptions[] = {
     {"quality", required_argument, nullptr, 'q'},
     {"output-dir", required_argument, nullptr, 'o'},
     {"jobs", required_argument, nullptr, 'j'},
@@ -63,7 +63,7 @@ constexpr option LongOptions[] = {
 };
 
 // ":" first: a missing value is told apart from an unknown option.
-constexpr char ShortOptions[] = ":q:o:j:r0unvh";
+constexpr char kShortOptions[] = ":q:o:j:r0unvh";
 
 // A whole number that is all of text, or nothing.
 std::optional<unsigned> WholeNumber(std::string_view text)
@@ -79,8 +79,8 @@ std::optional<unsigned> WholeNumber(std::string_view text)
 unsigned ParseJobs(const std::string& text)
 {
     const std::optional<unsigned> jobs = WholeNumber(text);
-    if (!jobs || *jobs < 1 || *jobs > MaxJobs)
-        throw UsageError("--jobs takes a whole number from 1 to " + std::to_string(MaxJobs) + ", not '" + text + "'");
+    if (!jobs || *jobs < 1 || *jobs > kMaxJobs)
+        throw UsageError("--jobs takes a whole number from 1 to " + std::to_string(kMaxJobs) + ", not '" + text + "'");
     return *jobs;
 }
 
@@ -92,8 +92,8 @@ Shard ParseShard(const std::string& text)
     const std::optional<unsigned> index = WholeNumber(whole.substr(0, slash));
     const std::optional<unsigned> count =
         slash == std::string::npos ? std::nullopt : WholeNumber(whole.substr(slash + 1));
-    if (!index || !count || *index < 1 || *index > *count || *count > MaxShards)
-        throw UsageError("--shard takes K/N, whole numbers with 1 <= K <= N <= " + std::to_string(MaxShards) +
+    if (!index || !count || *index < 1 || *index > *count || *count > kMaxShards)
+        throw UsageError("--shard takes K/N, whole numbers with 1 <= K <= N <= " + std::to_string(kMaxShards) +
                          ", not '" + text + "'");
     return {*index, *count};
 }
@@ -118,7 +118,7 @@ std::uint8_t ReadQuality(const std::string& text)
 
 const option* OptionOfValue(int value)
 {
-    for (const option* o = LongOptions; o->name; ++o)
+    for (const option* o = kLongOptions; o->name; ++o)
         if (o->val == value)
             return o;
     return nullptr;
@@ -144,7 +144,7 @@ std::string UnknownLongOption(std::string_view argument)
     const std::string_view prefix = written.substr(2);
     std::string candidates;
     int matches = 0;
-    for (const option* o = LongOptions; o->name; ++o)
+    for (const option* o = kLongOptions; o->name; ++o)
         if (std::string_view(o->name).starts_with(prefix)) {
             candidates += (matches++ ? ", --" : "--") + std::string(o->name);
         }
@@ -176,7 +176,7 @@ class ArgumentVector {
 public:
     explicit ArgumentVector(const std::vector<std::string>& arguments) : texts_(arguments)
     {
-        texts_.insert(texts_.begin(), ProgramName);
+        texts_.insert(texts_.begin(), kProgramName);
         for (std::string& text : texts_)
             pointers_.push_back(text.data());
         pointers_.push_back(nullptr);
@@ -198,10 +198,10 @@ void CheckBatch(const Options& options, const std::vector<std::string>& operands
         throw UsageError("--output-dir needs a folder");
     if (options.nullSeparated && options.filesFrom.empty())
         throw UsageError("--null needs --files-from");
-    if (options.bySize && options.filesFrom == StandardStream)
+    if (options.bySize && options.filesFrom == kStandardStream)
         throw UsageError("--by-size reads the list twice: a file, not standard input");
     for (const std::string& operand : operands)
-        if (operand == StandardStream)
+        if (operand == kStandardStream)
             throw UsageError("- (standard input) is a SOURCE only with a TARGET, not with --output-dir");
 }
 
@@ -228,7 +228,7 @@ Options ParseCommandLine(const std::vector<std::string>& arguments)
     optind = 0;
     opterr = 0;
     for (;;) {
-        const int result = getopt_long(argv.Count(), argv.Pointers(), ShortOptions, LongOptions, nullptr);
+        const int result = getopt_long(argv.Count(), argv.Pointers(), kShortOptions, kLongOptions, nullptr);
         if (result == -1)
             break;
         const std::string value = optarg ? optarg : "";
@@ -323,7 +323,7 @@ Options ParseCommandLine(const std::vector<std::string>& arguments)
     if (options.dryRun && !options.reportFile.empty())
         throw UsageError(std::string("--dry-run writes nothing, so it takes no ") +
                          (options.appendReport ? "--append-report" : "--report"));
-    if (options.appendReport && options.reportFile == StandardStream)
+    if (options.appendReport && options.reportFile == kStandardStream)
         throw UsageError("--append-report needs a file, not - (standard output)");
     if (batch) {
         CheckBatch(options, operands);
@@ -365,7 +365,7 @@ std::string QualityWarning(const Options& options)
 
 std::string UsageText()
 {
-    const std::string name = ProgramName;
+    const std::string name = kProgramName;
     return "Usage: " + name + " [OPTION]... SOURCE TARGET\n"
            "       " + name + " [OPTION]... --output-dir DIR SOURCE...\n"
            "       " + name + " [OPTION]... --output-dir DIR --files-from FILE [SOURCE]...\n"
@@ -374,7 +374,7 @@ std::string UsageText()
 
 std::string HelpHint()
 {
-    return std::string("Try '") + ProgramName + " --help' for more information.\n";
+    return std::string("Try '") + kProgramName + " --help' for more information.\n";
 }
 
 std::string HelpText()
@@ -467,7 +467,7 @@ std::string HelpText()
 
 std::string VersionText()
 {
-    return std::string(ProgramName) + " " + version::FileVersion + "\n" +
+    return std::string(kProgramName) + " " + version::FileVersion + "\n" +
            "product version " + version::ProductVersion + "\n";
 }
 

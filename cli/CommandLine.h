@@ -17,10 +17,10 @@
 
 namespace ruvelt::cli {
 
-inline constexpr const char* ProgramName = "ruvelt-convert";
+inline constexpr const char* kProgramName = "ruvelt-convert";
 
 // "-" as a SOURCE or TARGET: standard input or standard output.
-inline constexpr const char* StandardStream = "-";
+inline constexpr const char* kStandardStream = "-";
 
 // The K-th of N parts of a batch's sources.
 struct Shard {

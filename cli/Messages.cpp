@@ -11,7 +11,7 @@ namespace ruvelt::cli {
 
 std::string SourceLine(const std::string& source, const std::string& message)
 {
-    return std::string(ProgramName) + ": " + source + ": " + message;
+    return std::string(kProgramName) + ": " + source + ": " + message;
 }
 
 std::string SourceWarning(const std::string& source, const std::string& text)
@@ -21,7 +21,7 @@ std::string SourceWarning(const std::string& source, const std::string& text)
 
 std::string RunWarning(const std::string& text)
 {
-    return std::string(ProgramName) + ": warning: " + text;
+    return std::string(kProgramName) + ": warning: " + text;
 }
 
 std::string WhatIsMissing(const BitmapShortfall& shortfall)
@@ -82,10 +82,10 @@ std::string VerboseLine(const std::string& source, const std::string& target, st
 
 std::string HumanBytes(double bytes)
 {
-    static constexpr const char* Units[] = {"B", "kB", "MB", "GB", "TB", "PB", "EB"};
+    static constexpr const char* kUnits[] = {"B", "kB", "MB", "GB", "TB", "PB", "EB"};
     std::size_t unit = 0;
     // 999.5 kB would print as "1000 kB".
-    while (bytes >= 999.5 && unit + 1 < std::size(Units)) {
+    while (bytes >= 999.5 && unit + 1 < std::size(kUnits)) {
         bytes /= 1000;
         ++unit;
     }
@@ -94,7 +94,7 @@ std::string HumanBytes(double bytes)
         std::snprintf(text, sizeof text, "%.0f B", bytes);
     else
         std::snprintf(text, sizeof text, bytes < 9.995 ? "%.2f %s" : bytes < 99.95 ? "%.1f %s" : "%.0f %s", bytes,
-                      Units[unit]);
+                      kUnits[unit]);
     return text;
 }
 

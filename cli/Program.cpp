@@ -32,7 +32,7 @@ void Say(const std::string& line)
 ruvelt::EncodedBitmap Encode(const std::string& source, const ruvelt::EncodeSettings& settings,
                              std::uint64_t& bytesRead)
 {
-    if (source != StandardStream) {
+    if (source != kStandardStream) {
         std::error_code ignored;
         const std::uintmax_t size = std::filesystem::file_size(PathFromName(source), ignored);
         bytesRead = ignored ? 0 : size;
@@ -47,7 +47,7 @@ ruvelt::EncodedBitmap Encode(const std::string& source, const ruvelt::EncodeSett
 bool TargetExists(const std::string& target)
 {
     std::error_code ignored;
-    return target != StandardStream && std::filesystem::exists(PathFromName(target), ignored);
+    return target != kStandardStream && std::filesystem::exists(PathFromName(target), ignored);
 }
 
 // The window's rule for the two names: the source is read whole before the
@@ -76,7 +76,7 @@ int ConvertOne(const Options& options)
             Say(SourceWarning(source, WhatIsMissing(encoded.shortfall)));
         if (const std::string lost = MetadataNotKept(encoded.metadata); !lost.empty())
             Say(SourceWarning(source, lost));
-        if (options.target == StandardStream)
+        if (options.target == kStandardStream)
             WriteStandardOutput(encoded.stream);
         else
             ruvelt::WriteWholeFile(options.target, encoded.stream);
@@ -85,7 +85,7 @@ int ConvertOne(const Options& options)
                             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count()));
         return AllDone;
     } catch (...) {
-        Say(std::string(ProgramName) + ": " + CurrentFailureText());
+        Say(std::string(kProgramName) + ": " + CurrentFailureText());
         return IsFaultOfRun(std::current_exception()) ? RunFault : SourcesRefused;
     }
 }
@@ -99,7 +99,7 @@ int ruvelt::cli::RunCommandLine(const std::vector<std::string>& arguments)
         options = ParseCommandLine(arguments);
         ExpandSourcePatterns(options);
     } catch (const UsageError& e) {
-        WriteText(Channel::Error, std::string(ProgramName) + ": " + e.what() + "\n" + HelpHint());
+        WriteText(Channel::Error, std::string(kProgramName) + ": " + e.what() + "\n" + HelpHint());
         return BadCommandLine;
     }
     switch (options.mode) {

@@ -12,9 +12,9 @@ namespace ruvelt::cli {
 namespace {
 
 // At most five drawings a second.
-constexpr auto Interval = std::chrono::milliseconds(200);
+constexpr auto kInterval = std::chrono::milliseconds(200);
 // The width of a terminal that does not say.
-constexpr unsigned DefaultColumns = 80;
+constexpr unsigned kDefaultColumns = 80;
 
 void Print(const std::string& text)
 {
@@ -32,7 +32,7 @@ struct Part {
     std::string text;
     int rank; // 0 is kept longest
 };
-constexpr int MaxRank = 5;
+constexpr int kMaxRank = 5;
 
 // As many of the parts as the width holds, the lowest ranks first, shown in
 // their order; the first cut when even it does not fit. One column stays
@@ -41,7 +41,7 @@ std::string Fitted(const std::vector<Part>& parts, std::size_t width)
 {
     std::vector<bool> kept(parts.size());
     std::size_t length = 0;
-    for (int rank = 0; rank <= MaxRank; ++rank)
+    for (int rank = 0; rank <= kMaxRank; ++rank)
         for (std::size_t i = 0; i < parts.size(); ++i) {
             if (parts[i].rank != rank)
                 continue;
@@ -99,7 +99,7 @@ void Progress::Failed(const std::string& line)
 // The line takes the progress line's place, which is drawn anew below it.
 void Progress::Say(const std::string& line)
 {
-    std::string text = drawn_ ? std::string("\r").append(ClearToLineEnd) : std::string();
+    std::string text = drawn_ ? std::string("\r").append(kClearToLineEnd) : std::string();
     Print(text.append(line).append("\n"));
     drawn_ = false;
     Show(true);
@@ -125,10 +125,10 @@ void Progress::Show(bool now)
     if (!display_.line)
         return;
     const Clock::time_point time = Clock::now();
-    if (!now && time - shown_ < Interval)
+    if (!now && time - shown_ < kInterval)
         return;
     shown_ = time;
-    Print(std::string("\r").append(Line()).append(ClearToLineEnd));
+    Print(std::string("\r").append(Line()).append(kClearToLineEnd));
     drawn_ = true;
 }
 
@@ -156,7 +156,7 @@ std::string Progress::Line() const
             parts.push_back({HumanDuration(static_cast<double>(*total_ - Done()) / filesPerSecond) + " left", 1});
     }
     const unsigned columns = TerminalColumns();
-    return Fitted(parts, (columns ? columns : DefaultColumns) - 1);
+    return Fitted(parts, (columns ? columns : kDefaultColumns) - 1);
 }
 
 std::string Progress::Summary() const

@@ -117,7 +117,7 @@ std::string JsonString(const std::string& text)
     return out + "\"";
 }
 
-Report::Report(const std::string& fileName, bool append) : standardOutput_(fileName == StandardStream)
+Report::Report(const std::string& fileName, bool append) : standardOutput_(fileName == kStandardStream)
 {
     if (standardOutput_)
         return;

@@ -55,7 +55,7 @@ public:
     }
 
 private:
-    static constexpr int MaxDepth = 16;
+    static constexpr int kMaxDepth = 16;
 
     void Space()
     {
@@ -75,7 +75,7 @@ private:
     std::optional<Json> Value(int depth)
     {
         Space();
-        if (at_ >= text_.size() || depth > MaxDepth)
+        if (at_ >= text_.size() || depth > kMaxDepth)
             return std::nullopt;
         const std::size_t start = at_;
         Json value;
@@ -335,7 +335,7 @@ private:
     void Find(const std::string& finding)
     {
         ++findings_;
-        WriteText(Channel::Error, std::string(ProgramName) + ": " + finding + "\n");
+        WriteText(Channel::Error, std::string(kProgramName) + ": " + finding + "\n");
     }
 
     void ReadLine(Part& part, const std::string& text, std::size_t number)

@@ -9,7 +9,7 @@ namespace ruvelt::cli {
 
 namespace {
 
-constexpr std::array<std::uint32_t, 64> RoundConstants = {
+constexpr std::array<std::uint32_t, 64> kRoundConstants = {
     0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
     0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
     0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
@@ -79,7 +79,7 @@ void SourceFingerprint::Absorb(const unsigned char* block)
     for (std::size_t i = 0; i < 64; ++i) {
         const std::uint32_t s1 = RotateRight(v[4], 6) ^ RotateRight(v[4], 11) ^ RotateRight(v[4], 25);
         const std::uint32_t choice = (v[4] & v[5]) ^ (~v[4] & v[6]);
-        const std::uint32_t t1 = v[7] + s1 + choice + RoundConstants[i] + w[i];
+        const std::uint32_t t1 = v[7] + s1 + choice + kRoundConstants[i] + w[i];
         const std::uint32_t s0 = RotateRight(v[0], 2) ^ RotateRight(v[0], 13) ^ RotateRight(v[0], 22);
         const std::uint32_t majority = (v[0] & v[1]) ^ (v[0] & v[2]) ^ (v[1] & v[2]);
         v = {t1 + s0 + majority, v[0], v[1], v[2], v[3] + t1, v[4], v[5], v[6]};
@@ -118,7 +118,7 @@ std::string SourceFingerprint::Text() const
 
 std::string RunLine(const Options& options, const std::optional<SourceFingerprint>& listed)
 {
-    const std::string work = "{\"program\":" + JsonString(std::string(ProgramName) + " " + version::FileVersion) +
+    const std::string work = "{\"program\":" + JsonString(std::string(kProgramName) + " " + version::FileVersion) +
                              ",\"quality\":" + JsonString(options.qualityText) +
                              ",\"output_dir\":" + JsonString(options.outputDir) +
                              ",\"recursive\":" + Flag(options.recursive) + ",\"update\":" + Flag(options.update) +

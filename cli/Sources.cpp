@@ -56,7 +56,7 @@ SourceList::SourceList(const Options& options) : options_(options)
 {
     if (options.filesFrom.empty())
         return;
-    if (options.filesFrom == StandardStream) {
+    if (options.filesFrom == kStandardStream) {
         list_ = &std::cin;
         return;
     }
@@ -77,7 +77,7 @@ bool SourceList::CanReadTwice(const Options& options)
 {
     std::error_code ignored;
     return options.filesFrom.empty() ||
-           (options.filesFrom != StandardStream && fs::is_regular_file(PathFromName(options.filesFrom), ignored));
+           (options.filesFrom != kStandardStream && fs::is_regular_file(PathFromName(options.filesFrom), ignored));
 }
 
 bool SourceList::TargetsMeetOnlyInOneFolder() const

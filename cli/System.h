@@ -16,7 +16,7 @@
 namespace ruvelt::cli {
 
 using system::Channel;
-using system::ClearToLineEnd;
+using system::kClearToLineEnd;
 using system::CreateFileForWriting;
 using system::IsUpToDate;
 using system::ModificationTime;

@@ -21,7 +21,7 @@ std::string Demangled(const char* name)
     return status == 0 && readable ? readable.get() : name;
 }
 
-TFailure Describe(std::exception_ptr failure)
+FailureDescription Describe(std::exception_ptr failure)
 {
     try {
         std::rethrow_exception(failure);
@@ -40,14 +40,14 @@ TFailure Describe(std::exception_ptr failure)
 
 } // namespace
 
-TFailure DescribeFailure(std::exception_ptr failure) noexcept
+FailureDescription DescribeFailure(std::exception_ptr failure) noexcept
 {
     // Copying a message can itself run out of memory; then that is the
     // failure (both texts are short enough to need no allocation).
     try {
         return Describe(failure);
     } catch (...) {
-        TFailure outOfMemory;
+        FailureDescription outOfMemory;
         outOfMemory.className = "EOutOfMemory";
         outOfMemory.message = EntryOf(Failure::OutOfMemory).text;
         return outOfMemory;

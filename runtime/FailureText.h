@@ -9,7 +9,7 @@
 
 namespace ruvelt {
 
-struct TFailure {
+struct FailureDescription {
     // The class name as the start-up failure box names it: our own
     // exception's, "EOutOfMemory" for the standard allocation failure, the
     // readable type name of another standard exception, and "Exception" for
@@ -27,7 +27,7 @@ struct TFailure {
 };
 
 // Any exception, unknown ones included; never throws past itself.
-TFailure DescribeFailure(std::exception_ptr failure) noexcept;
+FailureDescription DescribeFailure(std::exception_ptr failure) noexcept;
 
 // The text of the default error box for the failure: its message with the
 // box's "." rule (ErrorBoxText).

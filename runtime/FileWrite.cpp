@@ -17,7 +17,7 @@ namespace {
 
 // Targets a group holds before it commits them: each holds an open file,
 // and a batch should not come near the limit of open files.
-constexpr std::size_t GroupLimit = 128;
+constexpr std::size_t kGroupLimit = 128;
 
 struct Pending {
     std::unique_ptr<system::StagedTarget> target;
@@ -173,7 +173,7 @@ void TargetGroup::Write(const std::string& fileName, std::span<const std::uint8_
             state_->pendingChanged.notify_all();
         }
         state_->pending.push_back(std::move(written));
-        if (state_->pending.size() >= GroupLimit)
+        if (state_->pending.size() >= kGroupLimit)
             full = state_->TakePending();
     }
     state_->CommitTargets(std::move(full));

@@ -8,11 +8,11 @@
 
 namespace ruvelt {
 
-using system::HugePage;
+using system::kHugePage;
 
 void* MapLargeMemory(std::size_t size, bool hugePages)
 {
-    if (size == 0 || size > SIZE_MAX - HugePage)
+    if (size == 0 || size > SIZE_MAX - kHugePage)
         return nullptr;
     return system::ReserveMemory(size, hugePages);
 }
@@ -22,8 +22,8 @@ void DiscardLargeMemory(void* memory, std::size_t size, std::size_t offset, std:
     if (!memory || offset >= size)
         return;
     const std::size_t end = length < size - offset ? offset + length : size;
-    const std::size_t first = (offset + HugePage - 1) & ~(HugePage - 1);
-    const std::size_t last = end == size ? end : end & ~(HugePage - 1);
+    const std::size_t first = (offset + kHugePage - 1) & ~(kHugePage - 1);
+    const std::size_t last = end == size ? end : end & ~(kHugePage - 1);
     if (first >= last)
         return;
     if (std::optional<std::string> refused = system::ZeroPages(static_cast<std::uint8_t*>(memory) + first, last - first))

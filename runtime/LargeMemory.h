@@ -5,12 +5,12 @@
 namespace ruvelt {
 
 // Zero-filled memory of its own mapping for a whole picture's worth of data,
-// from size bytes on that LargeMemoryFrom allows. It starts on a 2 MiB
+// from size bytes on that kLargeMemoryFrom allows. It starts on a 2 MiB
 // boundary and asks the system for huge pages: filling it then takes one
 // page fault per 2 MiB instead of one per 4 KiB, and at 4 KiB the faults
 // cost more than the bytes they make room for. Pages nothing touches cost
 // nothing either way. Without huge pages it works the same, only slower.
-inline constexpr std::size_t LargeMemoryFrom = std::size_t{4} << 20;
+inline constexpr std::size_t kLargeMemoryFrom = std::size_t{4} << 20;
 
 // nullptr when the memory cannot be had. Memory that is written here and
 // there rather than filled in order takes small pages (hugePages false): on

@@ -18,28 +18,28 @@ namespace ruvelt {
 
 namespace {
 
-struct TBitmapData {
+struct BitmapData {
     DibHeader header;
     int width = 0;
     int height = 0;
     bool topDown = false;
     int bitCount = 0; // of the store: 24 for a run-length picture
     std::size_t stride = 0;
-    TPixelStore pixels;
+    PixelStore pixels;
     // The bytes at the front of the store that the file supplied; rows
     // wholly beyond them are zero and are read from blankRow instead, since
     // even reading a page of the store that was never written takes memory.
     std::size_t supplied = 0;
-    TPixelStore blankRow;
+    PixelStore blankRow;
     // With the pixels left in the file (LoadFromFileLeavingRows): the open
     // file and where its pixels start; there is no store then.
     std::unique_ptr<TFileStream> rowsFile;
     std::uint64_t pixelStart = 0;
-    TRowConverter converter;
+    RowConverter converter;
     BitmapShortfall shortfall;
     // The last drawing's pixels: a window paints its preview again and again
     // at one size, and a 1-bit picture's drawing reads every row.
-    TPixelImage drawn;
+    PixelImage drawn;
 };
 
 bool IsRunLength(const DibHeader& header)
@@ -61,18 +61,18 @@ DibHeader ReadFileHeaders(TStream& stream)
     }
 }
 
-TRowConverter ChooseConverter(const DibHeader& header)
+RowConverter ChooseConverter(const DibHeader& header)
 {
     if (IsRunLength(header))
-        return TRowConverter::ForDirect(24);
-    return TRowConverter::ForLayout(header.bitCount, header.compression, header.masks, header.colorTable);
+        return RowConverter::ForDirect(24);
+    return RowConverter::ForLayout(header.bitCount, header.compression, header.masks, header.colorTable);
 }
 
 // Width, height, row order and the store's layout from the header, in
 // 64-bit arithmetic so that no picture size wraps: a store beyond what
 // size_t counts is a picture the system refuses, "Bitmap image is not
 // valid", as no system error code comes with it.
-void LayOutStore(const DibHeader& header, TBitmapData& state)
+void LayOutStore(const DibHeader& header, BitmapData& state)
 {
     state.header = header;
     state.width = header.width;
@@ -88,7 +88,7 @@ void LayOutStore(const DibHeader& header, TBitmapData& state)
     state.converter = ChooseConverter(header);
 }
 
-std::uint64_t StoreSize(const TBitmapData& state)
+std::uint64_t StoreSize(const BitmapData& state)
 {
     return std::uint64_t{state.stride} * static_cast<std::uint64_t>(state.height);
 }
@@ -106,7 +106,7 @@ std::uint64_t StoredBytesSupplied(const DibHeader& header, std::uint64_t storeSi
 // is a picture the system refuses: "Bitmap image is not valid".
 // `available` is what the file holds from the pixel array's offset on:
 // whether the read will fill the whole store.
-void MakeStore(const DibHeader& header, std::uint64_t available, TBitmapData& state)
+void MakeStore(const DibHeader& header, std::uint64_t available, BitmapData& state)
 {
     LayOutStore(header, state);
     const std::uint64_t size = StoreSize(state);
@@ -117,8 +117,8 @@ void MakeStore(const DibHeader& header, std::uint64_t available, TBitmapData& st
     // small pages.
     const bool filledWhole = IsRunLength(header) ? read >= size / 64 : read >= size;
     try {
-        state.pixels = TPixelStore(static_cast<std::size_t>(size),
-                                   filledWhole ? TPixelStore::Filling::Whole : TPixelStore::Filling::Partial);
+        state.pixels = PixelStore(static_cast<std::size_t>(size),
+                                   filledWhole ? PixelStore::Filling::Whole : PixelStore::Filling::Partial);
     } catch (const EOutOfMemory&) {
         Raise(Failure::InvalidBitmap, "no memory for a pixel store of " + std::to_string(size) + " bytes");
     }
@@ -127,7 +127,7 @@ void MakeStore(const DibHeader& header, std::uint64_t available, TBitmapData& st
 // The rows of a 24-bit file, laid out, stay in it when the file holds
 // every byte of them: there is then nothing for the store's rules on short
 // files to do.
-bool RowsCanStayInFile(const TBitmapData& laidOut, std::uint64_t available)
+bool RowsCanStayInFile(const BitmapData& laidOut, std::uint64_t available)
 {
     if (IsRunLength(laidOut.header) || laidOut.bitCount != 24)
         return false;
@@ -179,7 +179,7 @@ std::uint64_t RowIndexesPast(const std::uint8_t* row, int pixels, int bits, unsi
 
 // The pixels of the stored rows the file supplied whose index is past the
 // first `given` entries. Read only for a table that falls short.
-std::uint64_t StoredPixelsPastTable(const TBitmapData& state, int given)
+std::uint64_t StoredPixelsPastTable(const BitmapData& state, int given)
 {
     const std::size_t bits = static_cast<std::size_t>(state.bitCount);
     std::uint64_t count = 0;
@@ -194,7 +194,7 @@ std::uint64_t StoredPixelsPastTable(const TBitmapData& state, int given)
 // Rows of stored pixels: a row counts as missing unless the file holds
 // every byte of its pixels; the padding at its end does not count. Only
 // the rows at the end of the file's pixel data can be short.
-int StoredRowsMissing(const TBitmapData& state)
+int StoredRowsMissing(const BitmapData& state)
 {
     const std::size_t rowBytes =
         (static_cast<std::size_t>(state.width) * static_cast<std::size_t>(state.bitCount) + 7) / 8;
@@ -223,13 +223,13 @@ std::size_t PixelBytesAvailable(TStream& stream, std::uint64_t limit)
 // One read straight into the store: the image size (or rows x stride when it
 // is 0), cut to what the file holds and to what the store holds. What the
 // file does not reach stays zero.
-void ReadStoredPixels(TStream& stream, TBitmapData& state)
+void ReadStoredPixels(TStream& stream, BitmapData& state)
 {
     const std::size_t count = static_cast<std::size_t>(
         StoredBytesSupplied(state.header, state.pixels.Size(), PixelBytesAvailable(stream, state.pixels.Size())));
     state.supplied = stream.Read(state.pixels.Data(), count);
     if (state.supplied < state.pixels.Size())
-        state.blankRow = TPixelStore(state.stride, TPixelStore::Filling::Partial);
+        state.blankRow = PixelStore(state.stride, PixelStore::Filling::Partial);
     state.shortfall = {state.height, StoredRowsMissing(state)};
     const auto [reached, given] = ColoursReachedAndGiven(state.header);
     NoteColoursMissing(state.shortfall, reached, given, given < reached ? StoredPixelsPastTable(state, given) : 0);
@@ -239,12 +239,12 @@ void ReadStoredPixels(TStream& stream, TBitmapData& state)
 // image size and the file's end limit what is read; the decoder keeps what it
 // writes inside the store. An image size of 0 says nothing about the
 // compressed length and means "up to the end of the file".
-void ReadRunLengthPixels(TStream& stream, TBitmapData& state)
+void ReadRunLengthPixels(TStream& stream, BitmapData& state)
 {
     const DibHeader& header = state.header;
     const std::uint64_t declared =
         header.imageSize != 0 ? header.imageSize : std::numeric_limits<std::uint64_t>::max();
-    TPixelStore data(PixelBytesAvailable(stream, declared));
+    PixelStore data(PixelBytesAvailable(stream, declared));
     const std::size_t got = stream.Read(data.Data(), data.Size());
     const auto [reached, given] = ColoursReachedAndGiven(header);
     const RunLengthShortfall left = DecodeRunLength({data.Data(), got}, header.bitCount, header.colorTable, given,
@@ -256,7 +256,7 @@ void ReadRunLengthPixels(TStream& stream, TBitmapData& state)
 
 } // namespace
 
-struct TBitmap::State : TBitmapData {};
+struct TBitmap::State : BitmapData {};
 
 TBitmap::TBitmap() = default;
 TBitmap::~TBitmap() = default;
@@ -312,7 +312,7 @@ void TBitmap::AssignBgrRows(int width, int height, std::span<const std::uint8_t>
 {
     auto state = std::make_unique<State>();
     DibHeader& header = state->header;
-    header.infoSize = InfoHeaderSize;
+    header.infoSize = kInfoHeaderSize;
     header.width = width;
     header.height = -height; // top-down rows
     header.planes = 1;
@@ -322,12 +322,12 @@ void TBitmap::AssignBgrRows(int width, int height, std::span<const std::uint8_t>
     state->topDown = true;
     state->bitCount = 24;
     state->stride = static_cast<std::size_t>(DibStride(static_cast<std::uint64_t>(width), 24));
-    state->pixels = TPixelStore(state->stride * static_cast<std::size_t>(height));
+    state->pixels = PixelStore(state->stride * static_cast<std::size_t>(height));
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
     for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y)
         std::memcpy(state->pixels.Data() + y * state->stride, bgr.data() + y * rowBytes, rowBytes);
     state->supplied = state->pixels.Size();
-    state->converter = TRowConverter::ForDirect(24);
+    state->converter = RowConverter::ForDirect(24);
     state->shortfall.rows = height;
     state_ = std::move(state);
 }
@@ -411,7 +411,7 @@ const BitmapShortfall& TBitmap::Shortfall() const
 namespace {
 
 // Where row y (0 is the top row) starts in the store.
-std::size_t RowOffset(const TBitmapData& state, int y)
+std::size_t RowOffset(const BitmapData& state, int y)
 {
     const int row = state.topDown ? y : state.height - 1 - y;
     return state.stride * static_cast<std::size_t>(row);
@@ -471,7 +471,7 @@ bool TBitmap::RowsInFile() const
 
 void TBitmap::ReadStoredRows(int y, int count, std::uint8_t* buffer, const std::uint8_t** rows) const
 {
-    const TBitmapData& state = *state_;
+    const BitmapData& state = *state_;
     const std::size_t bytes = state.stride * static_cast<std::size_t>(count);
     // The rows lie one after the other in the file, bottom-up ones the
     // other way round.
@@ -488,7 +488,7 @@ void TBitmap::Draw(TCanvas& canvas, const TRect& dest)
     const int width = dest.Width(), height = dest.Height();
     if (Empty() || width <= 0 || height <= 0)
         return;
-    TPixelImage& image = state_->drawn;
+    PixelImage& image = state_->drawn;
     if (image.width != width || image.height != height)
         image = FileBitCount() == 1 ? SampleMonochrome(*this, width, height)
                                     : SampleNearest(*this, state_->converter, width, height);

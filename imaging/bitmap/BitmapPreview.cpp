@@ -26,9 +26,9 @@ void SourceRange(int i, int source, int dest, int& first, int& last)
     last = std::max(first + 1, SourceStart(i + 1, source, dest));
 }
 
-TPixelImage MakeImage(int width, int height)
+PixelImage MakeImage(int width, int height)
 {
-    TPixelImage image;
+    PixelImage image;
     image.width = width;
     image.height = height;
     image.hasAlpha = false;
@@ -72,9 +72,9 @@ void FoldRow(const std::uint8_t* __restrict src, std::uint8_t* __restrict ones, 
 
 } // namespace
 
-TPixelImage SampleNearest(const TBitmap& bitmap, const TRowConverter& converter, int width, int height)
+PixelImage SampleNearest(const TBitmap& bitmap, const RowConverter& converter, int width, int height)
 {
-    TPixelImage image = MakeImage(width, height);
+    PixelImage image = MakeImage(width, height);
     std::vector<int> columns(static_cast<std::size_t>(width));
     for (int x = 0; x < width; ++x)
         columns[static_cast<std::size_t>(x)] = SourceStart(x, bitmap.Width(), width);
@@ -84,9 +84,9 @@ TPixelImage SampleNearest(const TBitmap& bitmap, const TRowConverter& converter,
     return image;
 }
 
-TPixelImage SampleMonochrome(const TBitmap& bitmap, int width, int height)
+PixelImage SampleMonochrome(const TBitmap& bitmap, int width, int height)
 {
-    TPixelImage image = MakeImage(width, height);
+    PixelImage image = MakeImage(width, height);
     const std::span<const TRGBQuad> table = bitmap.ColorTable();
     const TRGBQuad zero = table.size() > 0 ? table[0] : TRGBQuad{};
     const TRGBQuad one = table.size() > 1 ? table[1] : TRGBQuad{};

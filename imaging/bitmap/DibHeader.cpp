@@ -11,7 +11,7 @@ namespace ruvelt {
 
 namespace {
 
-constexpr std::uint32_t FileHeaderSize = 14;
+constexpr std::uint32_t kFileHeaderSize = 14;
 
 [[noreturn]] void EndsEarly(std::string reason)
 {
@@ -58,9 +58,9 @@ struct ProfilePlace {
 
 void ReadFileHeader(const DibBytes& bytes, DibHeader& header)
 {
-    if (!bytes.Holds(0, FileHeaderSize))
+    if (!bytes.Holds(0, kFileHeaderSize))
         EndsEarly("file of " + Number(bytes.Size()) + " bytes, shorter than the 14-byte file header");
-    std::uint8_t fields[FileHeaderSize];
+    std::uint8_t fields[kFileHeaderSize];
     bytes.Read(0, fields, sizeof fields);
     if (fields[0] != 'B' || fields[1] != 'M') {
         char first[32];
@@ -70,12 +70,12 @@ void ReadFileHeader(const DibBytes& bytes, DibHeader& header)
     header.pixelOffset = ByteReader(fields).U32(10);
 }
 
-// The fields of a core or an info header; only the first V5HeaderSize bytes
+// The fields of a core or an info header; only the first kV5HeaderSize bytes
 // are looked at, the masks inside a longer header only for bit fields.
 ProfilePlace ReadFields(const ByteReader& fields, DibHeader& header)
 {
     header.infoSize = fields.U32(0);
-    if (header.infoSize == CoreHeaderSize) {
+    if (header.infoSize == kCoreHeaderSize) {
         header.core = true;
         header.width = fields.U16(4);
         header.height = fields.U16(6);
@@ -94,20 +94,20 @@ ProfilePlace ReadFields(const ByteReader& fields, DibHeader& header)
     header.yPelsPerMeter = fields.I32(28);
     header.colorsUsed = fields.U32(32);
     if (header.compression == BI_BITFIELDS) {
-        if (header.infoSize >= InfoWithMasksSize) {
+        if (header.infoSize >= kInfoWithMasksSize) {
             for (std::size_t i = 0; i < 3; ++i)
                 header.masks[i] = fields.U32(40 + 4 * i);
             header.hasMasks = true;
         }
-        header.alphaMask = header.infoSize >= InfoWithAlphaMaskSize ? fields.U32(InfoWithMasksSize) : 0;
+        header.alphaMask = header.infoSize >= kInfoWithAlphaMaskSize ? fields.U32(kInfoWithMasksSize) : 0;
     } else {
         header.alphaMask = header.bitCount == 32 ? 0xFF000000 : 0;
     }
-    if (header.infoSize >= V4HeaderSize) {
+    if (header.infoSize >= kV4HeaderSize) {
         header.hasColorSpace = true;
         header.colorSpaceType = fields.U32(56);
     }
-    if (header.infoSize >= V5HeaderSize)
+    if (header.infoSize >= kV5HeaderSize)
         return {fields.U32(112), fields.U32(116)};
     return {};
 }
@@ -117,16 +117,16 @@ ProfilePlace ReadFields(const ByteReader& fields, DibHeader& header)
 // is cut short, and its fields are never looked at. Returns where it ends.
 std::uint64_t ReadInfoHeader(const DibBytes& bytes, std::uint64_t at, DibHeader& header, ProfilePlace& profile)
 {
-    std::uint8_t fields[V5HeaderSize] = {};
+    std::uint8_t fields[kV5HeaderSize] = {};
     if (!bytes.Holds(at, 4))
         EndsEarly("the info header's size field is cut short");
     bytes.Read(at, fields, 4);
     const std::uint32_t size = ByteReader(fields).U32(0);
-    if (size != CoreHeaderSize && size < InfoHeaderSize)
+    if (size != kCoreHeaderSize && size < kInfoHeaderSize)
         Invalid("info header size " + Number(size) + ", neither 12 nor 40 or more");
     if (!bytes.Holds(at, size))
         EndsEarly("info header of " + Number(size) + " bytes, " + Number(bytes.Size() - at) + " of them there");
-    const std::uint32_t kept = std::min(size, V5HeaderSize);
+    const std::uint32_t kept = std::min(size, kV5HeaderSize);
     bytes.Read(at + 4, fields + 4, kept - 4);
     profile = ReadFields(ByteReader({fields, kept}), header);
     return at + size;
@@ -142,7 +142,7 @@ void CheckPlanes(const DibHeader& header)
 // 12 bytes after a 40-byte one; the headers of 41 to 51 bytes have none.
 bool MasksGiven(const DibHeader& header)
 {
-    return header.infoSize == InfoHeaderSize || header.infoSize >= InfoWithMasksSize;
+    return header.infoSize == kInfoHeaderSize || header.infoSize >= kInfoWithMasksSize;
 }
 
 // The combinations the bitmap format defines; a run-length picture is only
@@ -183,7 +183,7 @@ void CheckLayout(const DibHeader& header, DibSource source)
 // Only a 40-byte header is followed by its masks; the longer forms hold them.
 std::uint64_t ReadMasksAfterHeader(const DibBytes& bytes, std::uint64_t at, DibHeader& header)
 {
-    if (header.infoSize != InfoHeaderSize || header.compression != BI_BITFIELDS ||
+    if (header.infoSize != kInfoHeaderSize || header.compression != BI_BITFIELDS ||
         (header.bitCount != 16 && header.bitCount != 32))
         return at;
     if (!bytes.Holds(at, 12))
@@ -237,7 +237,7 @@ void CheckPixelOffset(const DibHeader& header)
 void ReadColorProfile(const DibBytes& bytes, std::uint64_t infoStart, const ProfilePlace& place, DibHeader& header)
 {
     const std::uint32_t type = header.colorSpaceType;
-    if (header.infoSize < V5HeaderSize || (type != PROFILE_EMBEDDED && type != PROFILE_LINKED))
+    if (header.infoSize < kV5HeaderSize || (type != PROFILE_EMBEDDED && type != PROFILE_LINKED))
         return;
     if (!bytes.Holds(infoStart + place.offset, place.size)) {
         header.profile.kind = DibProfile::Kind::Outside;
@@ -282,7 +282,7 @@ DibHeader ReadDibHeader(const DibBytes& bytes, DibSource source)
     DibHeader header;
     if (file)
         ReadFileHeader(bytes, header);
-    const std::uint64_t infoStart = file ? FileHeaderSize : 0;
+    const std::uint64_t infoStart = file ? kFileHeaderSize : 0;
     ProfilePlace profile;
     std::uint64_t at = ReadInfoHeader(bytes, infoStart, header, profile);
     if (file)

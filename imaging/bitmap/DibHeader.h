@@ -64,7 +64,7 @@ struct DibHeader {
     // Version 5 headers: the profile named, read as stored, never opened.
     DibProfile profile;
     bool hasMasks = false;
-    TMasks masks{}; // red, green, blue
+    ColorMasks masks{}; // red, green, blue
     // Where a 32-bit pixel keeps its alpha: its fourth byte without bit
     // fields, the alpha mask of a header long enough to carry one with
     // them, else nowhere (0). Only icons and metafiles draw alpha.

@@ -24,7 +24,7 @@ DibFormat ReadDibFormat(const ByteReader& info)
 
 DibPixels::DibPixels(DibFormat format, std::span<const std::uint8_t> bits)
     : format_(std::move(format)), bits_(bits),
-      converter_(TRowConverter::ForLayout(format_.bitCount, format_.compression, format_.masks, format_.colorTable)),
+      converter_(RowConverter::ForLayout(format_.bitCount, format_.compression, format_.masks, format_.colorTable)),
       alpha_(format_.alphaMask)
 {
 }

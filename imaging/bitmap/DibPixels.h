@@ -29,7 +29,7 @@ struct DibFormat {
     bool topDown = false;
     int bitCount = 0;
     std::uint32_t compression = BI_RGB;
-    TMasks masks{};              // red, green, blue (bit fields)
+    ColorMasks masks{};              // red, green, blue (bit fields)
     std::uint32_t alphaMask = 0; // 32 bits: where the alpha is, 0 for none
     // Room for every index; the entries the header does not give are black.
     std::array<TRGBQuad, 256> colorTable{};
@@ -68,8 +68,8 @@ private:
 
     DibFormat format_;
     std::span<const std::uint8_t> bits_;
-    TRowConverter converter_;
-    TMaskChannel alpha_;
+    RowConverter converter_;
+    MaskChannel alpha_;
 };
 
 } // namespace ruvelt

@@ -23,14 +23,14 @@ enum : std::uint32_t { BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3 };
 // (3-byte colour entries), the smallest Windows info header, the longer
 // forms that carry the red, green and blue masks in bytes 40 to 51, and
 // those that carry an alpha mask after them.
-inline constexpr std::uint32_t CoreHeaderSize = 12;
-inline constexpr std::uint32_t InfoHeaderSize = 40;
-inline constexpr std::uint32_t InfoWithMasksSize = 52;
-inline constexpr std::uint32_t InfoWithAlphaMaskSize = 56;
+inline constexpr std::uint32_t kCoreHeaderSize = 12;
+inline constexpr std::uint32_t kInfoHeaderSize = 40;
+inline constexpr std::uint32_t kInfoWithMasksSize = 52;
+inline constexpr std::uint32_t kInfoWithAlphaMaskSize = 56;
 // The version 4 header adds the colour space (its type at byte 56), the
 // version 5 header a colour profile (its offset at 112, its size at 116).
-inline constexpr std::uint32_t V4HeaderSize = 108;
-inline constexpr std::uint32_t V5HeaderSize = 124;
+inline constexpr std::uint32_t kV4HeaderSize = 108;
+inline constexpr std::uint32_t kV5HeaderSize = 124;
 
 // Colour-space types of the version 4 and 5 headers: four characters read
 // as a little-endian number ('sRGB' is stored as "BGRs").
@@ -56,9 +56,9 @@ struct DibProfile {
 
 // Red, green and blue masks: a 16-bit picture without bit fields (5-5-5),
 // and the layout of a 32-bit one (8-8-8 and a byte left over).
-using TMasks = std::array<std::uint32_t, 3>;
-inline constexpr TMasks Masks555{0x7C00, 0x03E0, 0x001F};
-inline constexpr TMasks Masks888{0xFF0000, 0xFF00, 0xFF};
+using ColorMasks = std::array<std::uint32_t, 3>;
+inline constexpr ColorMasks kMasks555{0x7C00, 0x03E0, 0x001F};
+inline constexpr ColorMasks kMasks888{0xFF0000, 0xFF00, 0xFF};
 
 // The bytes of one row: bitCount bits a pixel, padded to four bytes; in
 // 64 bits, so that no width a header claims wraps.

@@ -7,7 +7,7 @@
 
 namespace ruvelt {
 
-TPixelStore::TPixelStore(std::size_t size, Filling filling)
+PixelStore::PixelStore(std::size_t size, Filling filling)
 {
     if (size == 0)
         return;
@@ -16,7 +16,7 @@ TPixelStore::TPixelStore(std::size_t size, Filling filling)
     // a read as much as a write, takes 2 MiB, so a short file claiming a
     // huge picture would fill gigabytes as the preview samples it, and a
     // few bytes of run-length data as they are decoded.
-    if (size >= LargeMemoryFrom)
+    if (size >= kLargeMemoryFrom)
         data_ = std::unique_ptr<std::uint8_t, Free>(
             static_cast<std::uint8_t*>(MapLargeMemory(size, filling == Filling::Whole)), Free{size});
     else
@@ -26,12 +26,12 @@ TPixelStore::TPixelStore(std::size_t size, Filling filling)
     size_ = size;
 }
 
-void TPixelStore::Discard(std::size_t offset, std::size_t length)
+void PixelStore::Discard(std::size_t offset, std::size_t length)
 {
     DiscardLargeMemory(data_.get(), data_.get_deleter().mapped, offset, length);
 }
 
-void TPixelStore::Free::operator()(std::uint8_t* p) const
+void PixelStore::Free::operator()(std::uint8_t* p) const
 {
     if (mapped != 0)
         UnmapLargeMemory(p, mapped);

@@ -9,16 +9,16 @@ namespace ruvelt {
 // Zero-filled memory for pixels or for the bytes of a run-length stream.
 // The pages that nothing writes to cost nothing: a short file that claims a
 // huge picture keeps most of its store untouched.
-class TPixelStore {
+class PixelStore {
 public:
     // Whether every byte is written, front to back, before any is read (a
     // read that fills the whole store), or parts stay untouched (a short
     // file, run-length data that writes here and there).
     enum class Filling { Whole, Partial };
 
-    TPixelStore() = default;
+    PixelStore() = default;
     // Fails with "Out of memory" when the memory cannot be had.
-    explicit TPixelStore(std::size_t size, Filling filling = Filling::Whole);
+    explicit PixelStore(std::size_t size, Filling filling = Filling::Whole);
 
     std::uint8_t* Data() { return data_.get(); }
     const std::uint8_t* Data() const { return data_.get(); }

@@ -23,9 +23,9 @@ std::uint8_t Widen(unsigned value, int width)
 
 } // namespace
 
-TRowConverter TRowConverter::ForIndexes(int bitCount, const std::array<TRGBQuad, 256>& table)
+RowConverter RowConverter::ForIndexes(int bitCount, const std::array<TRGBQuad, 256>& table)
 {
-    TRowConverter c;
+    RowConverter c;
     c.kind_ = bitCount == 1 ? Kind::Index1 : bitCount == 4 ? Kind::Index4 : Kind::Index8;
     c.palette_ = table;
     if (bitCount == 1) {
@@ -38,35 +38,35 @@ TRowConverter TRowConverter::ForIndexes(int bitCount, const std::array<TRGBQuad,
     return c;
 }
 
-TRowConverter TRowConverter::ForDirect(int bitCount)
+RowConverter RowConverter::ForDirect(int bitCount)
 {
-    TRowConverter c;
+    RowConverter c;
     c.kind_ = bitCount == 24 ? Kind::Bgr24 : Kind::Bgrx32;
     return c;
 }
 
-TRowConverter TRowConverter::ForMasks(int bitCount, const TMasks& masks)
+RowConverter RowConverter::ForMasks(int bitCount, const ColorMasks& masks)
 {
-    if (bitCount == 32 && masks == Masks888)
+    if (bitCount == 32 && masks == kMasks888)
         return ForDirect(32);
-    TRowConverter c;
+    RowConverter c;
     c.kind_ = bitCount == 16 ? Kind::Masked16 : Kind::Masked32;
-    c.channels_ = {TMaskChannel(masks[2]), TMaskChannel(masks[1]), TMaskChannel(masks[0])};
+    c.channels_ = {MaskChannel(masks[2]), MaskChannel(masks[1]), MaskChannel(masks[0])};
     return c;
 }
 
-TRowConverter TRowConverter::ForLayout(int bitCount, std::uint32_t compression, const TMasks& masks,
+RowConverter RowConverter::ForLayout(int bitCount, std::uint32_t compression, const ColorMasks& masks,
                                        const std::array<TRGBQuad, 256>& table)
 {
     switch (bitCount) {
     case 1: case 4: case 8: return ForIndexes(bitCount, table);
-    case 16: return ForMasks(16, compression == BI_BITFIELDS ? masks : Masks555);
+    case 16: return ForMasks(16, compression == BI_BITFIELDS ? masks : kMasks555);
     case 24: return ForDirect(24);
     default: return compression == BI_BITFIELDS ? ForMasks(32, masks) : ForDirect(32);
     }
 }
 
-TMaskChannel::TMaskChannel(std::uint32_t mask)
+MaskChannel::MaskChannel(std::uint32_t mask)
 {
     if (mask == 0)
         return;
@@ -79,14 +79,14 @@ TMaskChannel::TMaskChannel(std::uint32_t mask)
         widen_[v] = Widen(v, kept);
 }
 
-void TRowConverter::PutMasked(std::uint32_t value, std::uint8_t* out) const
+void RowConverter::PutMasked(std::uint32_t value, std::uint8_t* out) const
 {
     for (std::size_t i = 0; i < 3; ++i)
         out[i] = channels_[i](value);
 }
 
-template <TRowConverter::Kind K>
-void TRowConverter::PutPixel(const std::uint8_t* row, std::size_t x, std::uint8_t* out) const
+template <RowConverter::Kind K>
+void RowConverter::PutPixel(const std::uint8_t* row, std::size_t x, std::uint8_t* out) const
 {
     if constexpr (K == Kind::Index1 || K == Kind::Index4 || K == Kind::Index8) {
         std::size_t index;
@@ -112,7 +112,7 @@ void TRowConverter::PutPixel(const std::uint8_t* row, std::size_t x, std::uint8_
 }
 
 template <class F>
-void TRowConverter::Dispatch(F&& f) const
+void RowConverter::Dispatch(F&& f) const
 {
     switch (kind_) {
     case Kind::None: break;
@@ -126,7 +126,7 @@ void TRowConverter::Dispatch(F&& f) const
     }
 }
 
-void TRowConverter::ConvertRow(const std::uint8_t* row, int width, std::uint8_t* out) const
+void RowConverter::ConvertRow(const std::uint8_t* row, int width, std::uint8_t* out) const
 {
     const auto n = static_cast<std::size_t>(width);
     if (kind_ == Kind::Bgr24) {
@@ -165,7 +165,7 @@ void TRowConverter::ConvertRow(const std::uint8_t* row, int width, std::uint8_t*
     });
 }
 
-void TRowConverter::SampleRow(const std::uint8_t* row, const int* columns, int count, std::uint8_t* out) const
+void RowConverter::SampleRow(const std::uint8_t* row, const int* columns, int count, std::uint8_t* out) const
 {
     Dispatch([&](auto kind) {
         for (int i = 0; i < count; ++i) {

@@ -13,10 +13,10 @@ namespace ruvelt {
 // the largest value becomes 255 (5 bits: v << 3 | v >> 2). A mask whose bits
 // are not contiguous is read as the run from its lowest to its highest bit,
 // the holes reading as zero; an empty mask gives 0.
-class TMaskChannel {
+class MaskChannel {
 public:
-    TMaskChannel() = default;
-    explicit TMaskChannel(std::uint32_t mask);
+    MaskChannel() = default;
+    explicit MaskChannel(std::uint32_t mask);
 
     std::uint8_t operator()(std::uint32_t value) const { return widen_[((value & mask_) >> shift_) >> drop_]; }
 
@@ -30,21 +30,21 @@ private:
 // Turns rows of one store layout into blue-green-red pixels. It is chosen
 // once per bitmap, so that each row is converted in one tight loop without
 // deciding anything per pixel.
-class TRowConverter {
+class RowConverter {
 public:
     // An empty picture: converts nothing.
-    TRowConverter() = default;
+    RowConverter() = default;
     // Colour-table lookup for 1, 4 and 8 bits per pixel; the table has room
     // for every index, unused entries black.
-    static TRowConverter ForIndexes(int bitCount, const std::array<TRGBQuad, 256>& table);
+    static RowConverter ForIndexes(int bitCount, const std::array<TRGBQuad, 256>& table);
     // 24-bit blue-green-red, and 32-bit blue-green-red-unused.
-    static TRowConverter ForDirect(int bitCount);
+    static RowConverter ForDirect(int bitCount);
     // 16 or 32 bits per pixel split by red, green and blue masks.
-    static TRowConverter ForMasks(int bitCount, const TMasks& masks);
+    static RowConverter ForMasks(int bitCount, const ColorMasks& masks);
     // The converter of an uncompressed or bit-field layout: the colour table
     // for 8 bits or fewer, the masks for bit fields, 5-5-5 for 16 bits
     // without them.
-    static TRowConverter ForLayout(int bitCount, std::uint32_t compression, const TMasks& masks,
+    static RowConverter ForLayout(int bitCount, std::uint32_t compression, const ColorMasks& masks,
                                    const std::array<TRGBQuad, 256>& table);
 
     // width pixels of the row as blue, green, red triples.
@@ -67,7 +67,7 @@ private:
     // 1 bit per pixel: the four pixels of each half byte, as blue, green,
     // red triples, so that a byte of the row is two copies.
     std::array<std::array<std::uint8_t, 12>, 16> halfBytes_{};
-    std::array<TMaskChannel, 3> channels_{}; // blue, green, red: the order written
+    std::array<MaskChannel, 3> channels_{}; // blue, green, red: the order written
 };
 
 } // namespace ruvelt

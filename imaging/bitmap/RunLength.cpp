@@ -14,15 +14,15 @@ enum : std::uint8_t { EndOfLine = 0, EndOfBitmap = 1, Delta = 2 };
 // with an index past the entries the file gives are counted; a whole
 // table's decoding is compiled without the counting.
 template <bool CountPastTable>
-class TRunWriter {
+class RunWriter {
 public:
-    TRunWriter(const std::array<TRGBQuad, 256>& table, unsigned tableGiven, int width, int height,
+    RunWriter(const std::array<TRGBQuad, 256>& table, unsigned tableGiven, int width, int height,
                std::uint8_t* store, std::size_t stride)
         : table_(table), given_(tableGiven), width_(width), height_(height), store_(store), stride_(stride)
     {
         for (std::size_t i = 0; i < patterns_.size(); ++i) {
             const std::uint8_t bgr[3] = {table[i].blue, table[i].green, table[i].red};
-            for (std::size_t at = 0; at < PatternBytes; ++at)
+            for (std::size_t at = 0; at < kPatternBytes; ++at)
                 patterns_[i][at] = bgr[at % 3];
         }
     }
@@ -69,7 +69,7 @@ public:
     // Nothing is written past the line.
     std::size_t EncodedRuns8(std::span<const std::uint8_t> data, std::size_t pos)
     {
-        constexpr std::size_t ShortRun = PatternBytes / 3;
+        constexpr std::size_t kShortRun = kPatternBytes / 3;
         // Byte offsets in the line and the data, held in locals: the stores
         // through byte pointers could otherwise change any member, as far as
         // the compiler knows.
@@ -80,7 +80,7 @@ public:
         const std::size_t lastColumn = lineEnd - 3;
         // Before which a whole pattern still fits in the line (nowhere in a
         // line shorter than one), and the last code.
-        const std::size_t patternsEnd = lineEnd < PatternBytes ? 0 : lineEnd - PatternBytes + 1;
+        const std::size_t patternsEnd = lineEnd < kPatternBytes ? 0 : lineEnd - kPatternBytes + 1;
         const std::size_t lastCode = data.size() - 2; // the caller saw one code
         std::size_t at = 3 * static_cast<std::size_t>(x_);
         std::uint64_t pastTable = 0;
@@ -88,10 +88,10 @@ public:
             const std::size_t count = codes[pos];
             const unsigned index = codes[pos + 1];
             const Pattern& pattern = patterns[index];
-            if (count - 1 < ShortRun && at < patternsEnd) {
+            if (count - 1 < kShortRun && at < patternsEnd) {
                 if constexpr (CountPastTable)
                     pastTable += index >= given_ ? count : 0;
-                std::memcpy(row + at, pattern.data(), PatternBytes);
+                std::memcpy(row + at, pattern.data(), kPatternBytes);
                 at += 3 * count;
                 pos += 2;
                 continue;
@@ -111,7 +111,7 @@ public:
                 at += 3;
             }
         }
-        std::memset(row + at, 0, std::min(PatternBytes, lineEnd - at));
+        std::memset(row + at, 0, std::min(kPatternBytes, lineEnd - at));
         x_ = static_cast<int>(at / 3);
         pastTable_ += pastTable;
         return pos;
@@ -159,8 +159,8 @@ private:
 
     // A colour's blue, green and red five times over and the blue once more:
     // the bytes of a run of up to five pixels, in one store.
-    static constexpr std::size_t PatternBytes = 16;
-    using Pattern = std::array<std::uint8_t, PatternBytes>;
+    static constexpr std::size_t kPatternBytes = 16;
+    using Pattern = std::array<std::uint8_t, kPatternBytes>;
 
     const std::array<TRGBQuad, 256>& table_;
     unsigned given_;
@@ -217,7 +217,7 @@ template <bool CountPastTable>
 [[gnu::noinline]] RunLengthShortfall Decode(std::span<const std::uint8_t> data, int bitCount, const std::array<TRGBQuad, 256>& table,
                           unsigned tableGiven, int width, int height, std::uint8_t* store, std::size_t stride)
 {
-    TRunWriter<CountPastTable> out(table, tableGiven, width, height, store, stride);
+    RunWriter<CountPastTable> out(table, tableGiven, width, height, store, stride);
     std::size_t pos = 0;
     while (pos + 2 <= data.size() && out.Inside()) {
         if (bitCount == 8 && data[pos] != 0) {

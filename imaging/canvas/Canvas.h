@@ -32,7 +32,7 @@ struct TRectF {
 // blue, green, red, alpha (QImage's ARGB32 on a little-endian machine). When
 // hasAlpha is false the fourth byte means nothing and the pixels are copied
 // as they stand; otherwise they are composited over what lies beneath.
-struct TPixelImage {
+struct PixelImage {
     int width = 0, height = 0;
     bool hasAlpha = false;
     std::vector<std::uint8_t> bgra;
@@ -42,7 +42,7 @@ struct TPixelImage {
 };
 
 // A figure in device coordinates: straight lines and cubic Bézier curves.
-struct TPath {
+struct CanvasPath {
     enum class Op { MoveTo, LineTo, CubicTo, Close };
     struct Element {
         Op op;
@@ -56,20 +56,20 @@ struct TPath {
     void Close() { elements.push_back({Op::Close, {}}); }
 };
 
-enum class TFillRule { Alternate, Winding };
+enum class FillRule { Alternate, Winding };
 enum class TPenStyle { Solid, Dash, Dot, DashDot, DashDotDot, User, Null };
 enum class TBrushStyle { Solid, Clear, Horizontal, Vertical, FDiagonal, BDiagonal, Cross, DiagCross, LinearGradient };
 
 // Colour running evenly from `from` (the brush's colour) to `to` (toColor)
 // along the line between them, constant across it, and held beyond its ends.
-struct TLinearGradient {
+struct LinearGradient {
     TPointF from, to;
     TColor toColor;
 };
 
 // How a wide line ends, and how two of its segments meet.
-enum class TLineCap { Round, Square, Flat };
-enum class TLineJoin { Round, Bevel, Miter };
+enum class LineCap { Round, Square, Flat };
+enum class LineJoin { Round, Bevel, Miter };
 
 struct TPen {
     TColor color;
@@ -78,8 +78,8 @@ struct TPen {
     // For a pen with a width: the ends of the line and of each dash, and
     // the corners; a miter longer than miterLimit times the width is
     // bevelled instead.
-    TLineCap cap = TLineCap::Round;
-    TLineJoin join = TLineJoin::Round;
+    LineCap cap = LineCap::Round;
+    LineJoin join = LineJoin::Round;
     double miterLimit = 10;
     // With User: the lengths of a dash, a gap, a dash ... in device pixels,
     // repeated along the line; a pattern of an odd count runs twice, the
@@ -90,7 +90,7 @@ struct TPen {
 struct TBrush {
     TColor color{255, 255, 255};
     TBrushStyle style = TBrushStyle::Solid;
-    TLinearGradient gradient; // with LinearGradient only
+    LinearGradient gradient; // with LinearGradient only
 };
 
 struct TFont {
@@ -107,18 +107,18 @@ struct TFont {
     double angle = 0;     // degrees, counter-clockwise
 };
 
-enum class THorizontalAlign { Left, Center, Right };
-enum class TVerticalAlign { Top, Baseline, Bottom };
+enum class HorizontalAlign { Left, Center, Right };
+enum class VerticalAlign { Top, Baseline, Bottom };
 
-struct TTextOut {
+struct CanvasText {
     TPointF origin;
     std::string text; // UTF-8
     TFont font;
     TColor color;
     bool opaque = false; // fill the text's cell with background first
     TColor background{255, 255, 255};
-    THorizontalAlign hAlign = THorizontalAlign::Left;
-    TVerticalAlign vAlign = TVerticalAlign::Top;
+    HorizontalAlign hAlign = HorizontalAlign::Left;
+    VerticalAlign vAlign = VerticalAlign::Top;
 };
 
 // What pictures draw on. The window layer implements it over QPainter; the
@@ -128,11 +128,11 @@ public:
     virtual ~TCanvas() = default;
 
     // The image scaled into dest by repeating or dropping whole pixels.
-    virtual void DrawImage(const TRectF& dest, const TPixelImage& image) = 0;
+    virtual void DrawImage(const TRectF& dest, const PixelImage& image) = 0;
     // Fills the path with the brush, then outlines it with the pen; a null
     // pen or brush is not drawn.
-    virtual void DrawPath(const TPath& path, const TPen* pen, const TBrush* brush, TFillRule rule) = 0;
-    virtual void DrawText(const TTextOut& text) = 0;
+    virtual void DrawPath(const CanvasPath& path, const TPen* pen, const TBrush* brush, FillRule rule) = 0;
+    virtual void DrawText(const CanvasText& text) = 0;
 };
 
 } // namespace ruvelt

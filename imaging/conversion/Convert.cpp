@@ -15,15 +15,15 @@ namespace ruvelt {
 
 namespace {
 
-constexpr double MetresPerInch = 0.0254;
-constexpr long MaxDensity = 65535; // the JFIF field's 16 bits
+constexpr double kMetresPerInch = 0.0254;
+constexpr long kMaxDensity = 65535; // the JFIF field's 16 bits
 
 // A density in dots per inch that reads back as the same pixels per metre:
 // 11811 (300 dpi), 2835 (72 dpi).
 long WholeDotsPerInch(std::int32_t perMetre)
 {
-    const long perInch = std::lround(perMetre * MetresPerInch);
-    return std::lround(static_cast<double>(perInch) / MetresPerInch) == perMetre ? perInch : 0;
+    const long perInch = std::lround(perMetre * kMetresPerInch);
+    return std::lround(static_cast<double>(perInch) / kMetresPerInch) == perMetre ? perInch : 0;
 }
 
 void KeepDensity(const TBitmap& source, KeptMetadata& kept, JpegMetadata& jpeg)
@@ -33,12 +33,12 @@ void KeepDensity(const TBitmap& source, KeptMetadata& kept, JpegMetadata& jpeg)
         return;
     long densityX = WholeDotsPerInch(x), densityY = WholeDotsPerInch(y);
     KeptMetadata::Unit unit = KeptMetadata::Unit::PerInch;
-    if (densityX == 0 || densityY == 0 || densityX > MaxDensity || densityY > MaxDensity) {
+    if (densityX == 0 || densityY == 0 || densityX > kMaxDensity || densityY > kMaxDensity) {
         densityX = std::lround(x / 100.0);
         densityY = std::lround(y / 100.0);
         unit = KeptMetadata::Unit::PerCentimetre;
     }
-    if (densityX < 1 || densityY < 1 || densityX > MaxDensity || densityY > MaxDensity)
+    if (densityX < 1 || densityY < 1 || densityX > kMaxDensity || densityY > kMaxDensity)
         return;
     kept.unit = unit;
     kept.x = static_cast<int>(densityX);

@@ -12,7 +12,7 @@ namespace ruvelt {
 struct TIcon::State {
     std::vector<std::uint8_t> file;
     IconEntry entry;
-    std::optional<TPixelImage> image;
+    std::optional<PixelImage> image;
     bool failed = false; // building failed once; the picture then draws nothing
 };
 

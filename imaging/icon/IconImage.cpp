@@ -16,9 +16,9 @@ constexpr int kMaxSamples = 4; // per axis and pixel
 // Resamples a width x height source, given as straight-alpha pixels, to
 // size x size. Colours are averaged weighted by their alpha, so transparent
 // pixels lend no colour to their neighbours.
-TPixelImage Resample(int width, int height, int size, const std::function<Bgra(int x, int y)>& pixel)
+PixelImage Resample(int width, int height, int size, const std::function<Bgra(int x, int y)>& pixel)
 {
-    TPixelImage out;
+    PixelImage out;
     out.width = out.height = size;
     out.hasAlpha = true;
     out.bgra.assign(static_cast<std::size_t>(size) * size * 4, 0);
@@ -54,7 +54,7 @@ TPixelImage Resample(int width, int height, int size, const std::function<Bgra(i
     return out;
 }
 
-TPixelImage BuildFromPng(std::span<const std::uint8_t> image, int size)
+PixelImage BuildFromPng(std::span<const std::uint8_t> image, int size)
 {
     const auto png = DecodePng(image, kMaxIconPngPixels);
     if (!png)
@@ -87,7 +87,7 @@ std::optional<DibPixels> ReadMask(const DibFormat& colourFormat, std::span<const
     return DibPixels::Over(std::move(mask), rest);
 }
 
-TPixelImage BuildFromDib(std::span<const std::uint8_t> image, int size)
+PixelImage BuildFromDib(std::span<const std::uint8_t> image, int size)
 {
     const ByteReader reader(image);
     DibFormat format = ReadDibFormat(reader); // checked when the file was loaded
@@ -108,7 +108,7 @@ TPixelImage BuildFromDib(std::span<const std::uint8_t> image, int size)
 
 } // namespace
 
-TPixelImage BuildIconImage(std::span<const std::uint8_t> file, const IconEntry& entry, int size)
+PixelImage BuildIconImage(std::span<const std::uint8_t> file, const IconEntry& entry, int size)
 {
     const auto image = file.subspan(entry.offset, entry.size);
     return entry.form == IconEntry::Form::Png ? BuildFromPng(image, size) : BuildFromDib(image, size);

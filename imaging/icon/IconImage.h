@@ -14,6 +14,6 @@ namespace ruvelt {
 // a few samples per pixel, so the work stays size x size x 16 whatever the
 // entry claims. Fails with "Icon image is not valid" when a PNG entry's data
 // cannot be decoded.
-TPixelImage BuildIconImage(std::span<const std::uint8_t> file, const IconEntry& entry, int size);
+PixelImage BuildIconImage(std::span<const std::uint8_t> file, const IconEntry& entry, int size);
 
 } // namespace ruvelt

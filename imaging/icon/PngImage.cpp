@@ -36,7 +36,7 @@ bool PngHeaderIsReadable(std::span<const std::uint8_t> bytes)
     return PngReader(bytes).Ok();
 }
 
-std::optional<TPixelImage> DecodePng(std::span<const std::uint8_t> bytes, std::uint64_t maxPixels)
+std::optional<PixelImage> DecodePng(std::span<const std::uint8_t> bytes, std::uint64_t maxPixels)
 {
     PngReader reader(bytes);
     if (!reader.Ok())
@@ -47,7 +47,7 @@ std::optional<TPixelImage> DecodePng(std::span<const std::uint8_t> bytes, std::u
         return std::nullopt;
 
     image.format = PNG_FORMAT_BGRA;
-    TPixelImage pixels;
+    PixelImage pixels;
     pixels.width = static_cast<int>(image.width);
     pixels.height = static_cast<int>(image.height);
     pixels.hasAlpha = true;

@@ -15,6 +15,6 @@ bool PngHeaderIsReadable(std::span<const std::uint8_t> bytes);
 // The picture as straight-alpha BGRA rows, top first (hasAlpha set). Nothing
 // when libpng fails on the data or the picture has more than maxPixels
 // pixels, which is checked before any pixel memory is taken.
-std::optional<TPixelImage> DecodePng(std::span<const std::uint8_t> bytes, std::uint64_t maxPixels);
+std::optional<PixelImage> DecodePng(std::span<const std::uint8_t> bytes, std::uint64_t maxPixels);
 
 } // namespace ruvelt

@@ -32,7 +32,7 @@ void Restart(j_compress_ptr cinfo)
 {
     JpegMemoryDestination& destination = Destination(cinfo);
     destination.pub.next_output_byte = destination.buffer;
-    destination.pub.free_in_buffer = JpegMemoryDestination::BufferSize;
+    destination.pub.free_in_buffer = JpegMemoryDestination::kBufferSize;
 }
 
 // Room for a byte a pixel, which photographs stay well below at any quality,
@@ -43,10 +43,10 @@ void Restart(j_compress_ptr cinfo)
 // nothing, and fails only when a byte really has nowhere to go.
 void Reserve(j_compress_ptr cinfo)
 {
-    constexpr std::uint64_t Most = std::uint64_t{64} << 20;
+    constexpr std::uint64_t kMost = std::uint64_t{64} << 20;
     const std::uint64_t pixels = std::uint64_t{cinfo->image_width} * cinfo->image_height;
     try {
-        Destination(cinfo).data.reserve(static_cast<std::size_t>(std::min(pixels, Most)));
+        Destination(cinfo).data.reserve(static_cast<std::size_t>(std::min(pixels, kMost)));
     } catch (const std::bad_alloc&) {
     }
 }
@@ -59,14 +59,14 @@ void Begin(j_compress_ptr cinfo)
 
 boolean EmptyBuffer(j_compress_ptr cinfo)
 {
-    Append(cinfo, JpegMemoryDestination::BufferSize);
+    Append(cinfo, JpegMemoryDestination::kBufferSize);
     Restart(cinfo);
     return TRUE;
 }
 
 void Finish(j_compress_ptr cinfo)
 {
-    Append(cinfo, JpegMemoryDestination::BufferSize - Destination(cinfo).pub.free_in_buffer);
+    Append(cinfo, JpegMemoryDestination::kBufferSize - Destination(cinfo).pub.free_in_buffer);
 }
 
 void RestartNull(j_compress_ptr cinfo)

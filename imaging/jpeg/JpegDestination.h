@@ -13,11 +13,11 @@
 namespace ruvelt {
 
 struct JpegMemoryDestination {
-    static constexpr std::size_t BufferSize = 4096;
+    static constexpr std::size_t kBufferSize = 4096;
 
     jpeg_destination_mgr pub; // first member: libjpeg's dest pointer is ours as well
     std::vector<std::uint8_t> data;
-    JOCTET buffer[BufferSize];
+    JOCTET buffer[kBufferSize];
 };
 
 // libjpeg fills the buffer; each full buffer, and what is in it when the

@@ -10,7 +10,7 @@ namespace {
 
 // libjpeg's internal interfaces (jpegint.h) as far as they are used here:
 // the buffer mode a pass is started in, and the entropy coder's methods.
-constexpr int CrankDestination = 2; // JBUF_CRANK_DEST: from the saved coefficients
+constexpr int kCrankDestination = 2; // JBUF_CRANK_DEST: from the saved coefficients
 
 struct EntropyCoder {
     void (*startPass)(j_compress_ptr cinfo, boolean gatherStatistics);
@@ -44,7 +44,7 @@ void JpegScanFeed::Install(jpeg_compress_struct& cinfo, jvirt_barray_ptr* arrays
 
 void JpegScanFeed::StartPass(j_compress_ptr cinfo, int mode)
 {
-    if (mode != CrankDestination)
+    if (mode != kCrankDestination)
         FailWithCode(reinterpret_cast<j_common_ptr>(cinfo), JERR_BAD_BUFFER_MODE);
     auto& feed = *reinterpret_cast<JpegScanFeed*>(cinfo->coef);
     feed.row_ = 0;

@@ -82,18 +82,18 @@ void WriteScan(ScanJob& job)
     jpeg_finish_compress(&cinfo);
 }
 
-constexpr std::uint8_t Marker = 0xFF;
-constexpr std::uint8_t ProgressiveFrame = 0xC2;
-constexpr std::size_t EndOfImageSize = 2;
+constexpr std::uint8_t kMarker = 0xFF;
+constexpr std::uint8_t kProgressiveFrame = 0xC2;
+constexpr std::size_t kEndOfImageSize = 2;
 
 // Where the first scan's tables start: just after the frame header.
 std::size_t ScanStart(const std::vector<std::uint8_t>& stream)
 {
     std::size_t at = 2; // past SOI
-    while (at + 4 <= stream.size() && stream[at] == Marker) {
+    while (at + 4 <= stream.size() && stream[at] == kMarker) {
         const std::uint8_t marker = stream[at + 1];
         at += 2 + (std::size_t{stream[at + 2]} << 8 | stream[at + 3]);
-        if (marker == ProgressiveFrame)
+        if (marker == kProgressiveFrame)
             return at;
     }
     return stream.size();
@@ -176,13 +176,13 @@ void RunSideBySide(const std::vector<std::size_t>& order, unsigned workers,
 std::vector<std::uint8_t> JoinScans(std::vector<std::vector<std::uint8_t>>& streams)
 {
     std::vector<std::uint8_t> joined = std::move(streams.front());
-    joined.resize(joined.size() - EndOfImageSize);
+    joined.resize(joined.size() - kEndOfImageSize);
     for (std::size_t i = 1; i < streams.size(); ++i) {
         std::vector<std::uint8_t> stream = std::move(streams[i]);
         const std::size_t start = ScanStart(stream);
-        Append(joined, stream.data() + start, stream.size() - start - EndOfImageSize);
+        Append(joined, stream.data() + start, stream.size() - start - kEndOfImageSize);
     }
-    const std::uint8_t end[] = {Marker, 0xD9};
+    const std::uint8_t end[] = {kMarker, 0xD9};
     Append(joined, end, sizeof end);
     return joined;
 }

@@ -17,12 +17,12 @@ namespace ruvelt {
 namespace {
 
 // Rows of pixels in one row of MCUs, at 4:2:0.
-constexpr int McuRows = 16;
+constexpr int kMcuRows = 16;
 // Rows of MCUs in one stripe: enough that starting a compression is little
 // beside the stripe's work (under 1 % of it at 3840 pixels across), few
 // enough that the rows held back from going back (Taken) stay a small part
 // of the picture.
-constexpr int StripeMcuRows = 2;
+constexpr int kStripeMcuRows = 2;
 
 // libjpeg's state of one stripe's compression, destroyed on every path.
 struct StripeCompression {
@@ -55,7 +55,7 @@ void WriteStripe(StripeJob& job)
 {
     jpeg_compress_struct& cinfo = job.compression.cinfo;
     jpeg_create_compress(&cinfo);
-    job.compression.coefficients.InstallStripe(cinfo, job.whole, static_cast<JDIMENSION>(job.firstRow / McuRows));
+    job.compression.coefficients.InstallStripe(cinfo, job.whole, static_cast<JDIMENSION>(job.firstRow / kMcuRows));
     InstallNullDestination(cinfo, job.compression.destination);
     SetUpFrame(cinfo, job.frame);
     cinfo.num_scans = 1;
@@ -89,7 +89,7 @@ public:
         while (taken_ < done_.size() && done_[taken_])
             ++taken_;
         if (taken_ > before) {
-            rows_.Taken(std::min(height_, static_cast<int>(taken_) * StripeMcuRows * McuRows));
+            rows_.Taken(std::min(height_, static_cast<int>(taken_) * kStripeMcuRows * kMcuRows));
             room_.notify_all();
         }
     }
@@ -116,11 +116,11 @@ private:
 void WriteStripeOf(TakenRows& taken, JpegBlockArrays& coefficients, const JpegFrame& frame, JpegRowSource& rows,
                    std::size_t stripe)
 {
-    constexpr int StripeRows = StripeMcuRows * McuRows;
+    constexpr int kStripeRows = kStripeMcuRows * kMcuRows;
     taken.WaitForRoom(stripe);
-    const int firstRow = static_cast<int>(stripe) * StripeRows;
+    const int firstRow = static_cast<int>(stripe) * kStripeRows;
     JpegFrame part = frame;
-    part.height = std::min(StripeRows, frame.height - firstRow);
+    part.height = std::min(kStripeRows, frame.height - firstRow);
     const std::unique_ptr<JpegRowSource> own = rows.ForAnotherThread();
     StripeCompression compression;
     StripeJob job{compression, coefficients, part, firstRow, *own};
@@ -135,8 +135,8 @@ bool FillCoefficientsInStripes(JpegBlockArrays& coefficients, const JpegFrame& f
 {
     if (!rows.ForAnotherThread())
         return false;
-    constexpr int StripeRows = StripeMcuRows * McuRows;
-    const auto stripes = static_cast<std::size_t>((frame.height + StripeRows - 1) / StripeRows);
+    constexpr int kStripeRows = kStripeMcuRows * kMcuRows;
+    const auto stripes = static_cast<std::size_t>((frame.height + kStripeRows - 1) / kStripeRows);
     std::vector<std::size_t> order(stripes);
     for (std::size_t i = 0; i < stripes; ++i)
         order[i] = i;
@@ -157,11 +157,11 @@ bool FillCoefficientsInStripes(JpegBlockArrays& coefficients, const JpegFrame& f
 void WriteScanlines(jpeg_compress_struct& cinfo, JpegRowSource& rows, int firstRow)
 {
     // One row group of 4:2:0 a call; libjpeg has taken them all when it returns.
-    constexpr int RowsPerCall = McuRows;
-    const std::uint8_t* given[RowsPerCall];
+    constexpr int kRowsPerCall = kMcuRows;
+    const std::uint8_t* given[kRowsPerCall];
     while (cinfo.next_scanline < cinfo.image_height) {
         const auto y = static_cast<int>(cinfo.next_scanline);
-        const int wanted = std::min(RowsPerCall, static_cast<int>(cinfo.image_height) - y);
+        const int wanted = std::min(kRowsPerCall, static_cast<int>(cinfo.image_height) - y);
         const int count = rows.Rows(firstRow + y, wanted, given);
         // libjpeg only reads its input rows; its interface just lacks the const.
         jpeg_write_scanlines(&cinfo, const_cast<JSAMPARRAY>(given), static_cast<JDIMENSION>(count));

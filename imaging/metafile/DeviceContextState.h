@@ -36,8 +36,8 @@ struct LogPen {
     TPenStyle style = TPenStyle::Solid;
     double width = 0; // logical units; 0 is the thinnest line
     TColor color;
-    TLineCap cap = TLineCap::Round;
-    TLineJoin join = TLineJoin::Round;
+    LineCap cap = LineCap::Round;
+    LineJoin join = LineJoin::Round;
     // A user style's lengths: logical units for a pen with a width, the
     // reference device's pixels for the thinnest.
     std::vector<double> dashes{};
@@ -85,7 +85,7 @@ struct DcState {
     TColor textColor{0, 0, 0};
     TColor backColor{255, 255, 255};
     bool opaqueBackground = true;
-    TFillRule fillRule = TFillRule::Alternate;
+    FillRule fillRule = FillRule::Alternate;
     std::uint32_t textAlign = 0;
     double miterLimit = 10; // a miter's length over the pen's width
     bool arcsClockwise = false;

@@ -78,7 +78,7 @@ void EmfRecordPlayer::Play(std::uint32_t type)
     case EMR_SETWORLDTRANSFORM: d_.SetWorldTransform(Transform(8)); break;
     case EMR_MODIFYWORLDTRANSFORM: d_.ModifyWorldTransform(Transform(8), r_.U32(32)); break;
     case EMR_SETBKMODE: s.opaqueBackground = r_.U32(8) == 2; break;
-    case EMR_SETPOLYFILLMODE: s.fillRule = r_.U32(8) == 2 ? TFillRule::Winding : TFillRule::Alternate; break;
+    case EMR_SETPOLYFILLMODE: s.fillRule = r_.U32(8) == 2 ? FillRule::Winding : FillRule::Alternate; break;
     case EMR_SETTEXTALIGN: s.textAlign = r_.U32(8); break;
     case EMR_SETTEXTCOLOR: s.textColor = ReadColorRef(r_, 8); break;
     case EMR_SETBKCOLOR: s.backColor = ReadColorRef(r_, 8); break;

@@ -50,21 +50,21 @@ bool Finite(TPointF p)
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
-bool Finite(const TPath& path)
+bool Finite(const CanvasPath& path)
 {
-    return std::all_of(path.elements.begin(), path.elements.end(), [](const TPath::Element& e) {
+    return std::all_of(path.elements.begin(), path.elements.end(), [](const CanvasPath::Element& e) {
         return std::all_of(std::begin(e.points), std::end(e.points), [](TPointF p) { return Finite(p); });
     });
 }
 
 // How far a figure on the canvas reaches: the width and height of the box
 // round its points, counted up to 2^22 pixels (a sixteenth of the budget).
-double Reach(const TPath& path)
+double Reach(const CanvasPath& path)
 {
     constexpr double kMaxReach = 1 << 22;
     std::optional<TRectF> box;
-    for (const TPath::Element& e : path.elements) {
-        const int count = e.op == TPath::Op::CubicTo ? 3 : e.op == TPath::Op::Close ? 0 : 1;
+    for (const CanvasPath::Element& e : path.elements) {
+        const int count = e.op == CanvasPath::Op::CubicTo ? 3 : e.op == CanvasPath::Op::Close ? 0 : 1;
         for (int i = 0; i < count; ++i) {
             const TPointF p = e.points[i];
             if (!box)
@@ -79,7 +79,7 @@ double Reach(const TPath& path)
     return reach < kMaxReach ? reach : kMaxReach; // infinities and NaNs too
 }
 
-void AppendFigure(TPath& to, const TPath& figure)
+void AppendFigure(CanvasPath& to, const CanvasPath& figure)
 {
     to.elements.insert(to.elements.end(), figure.elements.begin(), figure.elements.end());
 }
@@ -91,7 +91,7 @@ MetafileDevice::MetafileDevice(TCanvas& canvas, const Setup& setup)
 {
 }
 
-void MetafileDevice::ChargeFigure(const TPath& canvasPath)
+void MetafileDevice::ChargeFigure(const CanvasPath& canvasPath)
 {
     Charge(kCallCost + canvasPath.elements.size() + static_cast<std::uint64_t>(Reach(canvasPath) / kPixelsPerUnit));
 }
@@ -278,7 +278,7 @@ std::optional<TBrush> MetafileDevice::CanvasBrush() const
     return TBrush{brush.color, brush.style, {}};
 }
 
-void MetafileDevice::DrawOnCanvas(const TPath& canvasPath, bool stroked, bool filled)
+void MetafileDevice::DrawOnCanvas(const CanvasPath& canvasPath, bool stroked, bool filled)
 {
     if (canvasPath.elements.empty() || !Finite(canvasPath))
         return;
@@ -290,9 +290,9 @@ void MetafileDevice::DrawOnCanvas(const TPath& canvasPath, bool stroked, bool fi
     canvas_.DrawPath(canvasPath, pen ? &*pen : nullptr, brush ? &*brush : nullptr, state_.fillRule);
 }
 
-void MetafileDevice::Output(const TPath& logical, bool filled)
+void MetafileDevice::Output(const CanvasPath& logical, bool filled)
 {
-    const TPath onCanvas = Transformed(logical, LogicalToCanvas());
+    const CanvasPath onCanvas = Transformed(logical, LogicalToCanvas());
     if (inPath_) {
         if (!Finite(onCanvas))
             return;
@@ -309,8 +309,8 @@ void MetafileDevice::ContinueFigure()
     // when the figure there is open and ends at it, else from a new figure.
     const TPointF at = LogicalToCanvas().Apply(state_.position);
     const auto& elements = path_.elements;
-    const bool continues = !elements.empty() && elements.back().op != TPath::Op::Close &&
-                           elements.back().points[elements.back().op == TPath::Op::CubicTo ? 2 : 0] == at;
+    const bool continues = !elements.empty() && elements.back().op != CanvasPath::Op::Close &&
+                           elements.back().points[elements.back().op == CanvasPath::Op::CubicTo ? 2 : 0] == at;
     if (!continues)
         path_.MoveTo(at);
 }
@@ -329,7 +329,7 @@ void MetafileDevice::Polyline(std::span<const TPointF> points)
 {
     if (points.size() < 2)
         return;
-    TPath path;
+    CanvasPath path;
     path.MoveTo(points[0]);
     for (const TPointF& p : points.subspan(1))
         path.LineTo(p);
@@ -347,7 +347,7 @@ void MetafileDevice::PolylineTo(std::span<const TPointF> points)
         for (const TPointF& p : points)
             path_.LineTo(map.Apply(p));
     } else {
-        TPath path;
+        CanvasPath path;
         path.MoveTo(state_.position);
         for (const TPointF& p : points)
             path.LineTo(p);
@@ -360,7 +360,7 @@ void MetafileDevice::PolyBezier(std::span<const TPointF> points)
 {
     if (points.size() < 4)
         return;
-    TPath path;
+    CanvasPath path;
     path.MoveTo(points[0]);
     for (std::size_t i = 1; i + 2 < points.size(); i += 3)
         path.CubicTo(points[i], points[i + 1], points[i + 2]);
@@ -372,16 +372,16 @@ void MetafileDevice::PolyBezierTo(std::span<const TPointF> points)
     const std::size_t usable = points.size() / 3 * 3;
     if (usable == 0)
         return;
-    TPath curves;
+    CanvasPath curves;
     for (std::size_t i = 0; i < usable; i += 3)
         curves.CubicTo(points[i], points[i + 1], points[i + 2]);
     if (inPath_) {
         ContinueFigure();
-        const TPath onCanvas = Transformed(curves, LogicalToCanvas());
+        const CanvasPath onCanvas = Transformed(curves, LogicalToCanvas());
         Charge(onCanvas.elements.size());
         AppendFigure(path_, onCanvas);
     } else {
-        TPath path;
+        CanvasPath path;
         path.MoveTo(state_.position);
         AppendFigure(path, curves);
         Output(path, false);
@@ -397,7 +397,7 @@ void MetafileDevice::Polygon(std::span<const TPointF> points)
 
 void MetafileDevice::PolyPolygon(std::span<const TPointF> points, std::span<const std::uint32_t> counts)
 {
-    TPath path;
+    CanvasPath path;
     std::size_t at = 0;
     for (const std::uint32_t count : counts) {
         if (count >= 2) {
@@ -437,19 +437,19 @@ void MetafileDevice::Ellipse(TRectF box)
 
 void MetafileDevice::Arc(TRectF box, TPointF start, TPointF end, ArcKind kind)
 {
-    TPath path;
+    CanvasPath path;
     AppendArc(path, box, start, end, ArcsClockwiseOnCanvas(), kind);
     Output(path, kind != ArcKind::Arc);
 }
 
 void MetafileDevice::ArcTo(TRectF box, TPointF start, TPointF end)
 {
-    TPath path;
+    CanvasPath path;
     path.MoveTo(state_.position);
     AppendArc(path, box, start, end, ArcsClockwiseOnCanvas(), ArcKind::Arc, true);
     if (inPath_) {
         ContinueFigure();
-        TPath onCanvas = Transformed(path, LogicalToCanvas());
+        CanvasPath onCanvas = Transformed(path, LogicalToCanvas());
         onCanvas.elements.erase(onCanvas.elements.begin()); // the figure is already at the current position
         Charge(onCanvas.elements.size());
         AppendFigure(path_, onCanvas);
@@ -463,7 +463,7 @@ void MetafileDevice::GradientRect(TPointF corner, TColor cornerColor, TPointF op
                                   bool vertical)
 {
     const Affine map = LogicalToCanvas();
-    const TPath onCanvas = Transformed(RectangleFigure({corner.x, corner.y, opposite.x, opposite.y}), map);
+    const CanvasPath onCanvas = Transformed(RectangleFigure({corner.x, corner.y, opposite.x, opposite.y}), map);
     if (!Finite(onCanvas))
         return;
     // The colour changes along one pair of sides and holds along the other;
@@ -483,16 +483,16 @@ void MetafileDevice::GradientRect(TPointF corner, TColor cornerColor, TPointF op
     TBrush brush{cornerColor, TBrushStyle::LinearGradient, {}};
     brush.gradient = {start, {start.x + square.x * reach, start.y + square.y * reach}, oppositeColor};
     ChargeFigure(onCanvas);
-    canvas_.DrawPath(onCanvas, nullptr, &brush, TFillRule::Alternate);
+    canvas_.DrawPath(onCanvas, nullptr, &brush, FillRule::Alternate);
 }
 
-void MetafileDevice::FillCanvasRect(const TPath& canvasPath, TColor color)
+void MetafileDevice::FillCanvasRect(const CanvasPath& canvasPath, TColor color)
 {
     if (!Finite(canvasPath))
         return;
     const TBrush brush{color, TBrushStyle::Solid, {}};
     ChargeFigure(canvasPath);
-    canvas_.DrawPath(canvasPath, nullptr, &brush, TFillRule::Alternate);
+    canvas_.DrawPath(canvasPath, nullptr, &brush, FillRule::Alternate);
 }
 
 void MetafileDevice::Text(TPointF origin, std::string text, const std::optional<TRectF>& opaqueRect, double advance)
@@ -507,7 +507,7 @@ void MetafileDevice::Text(TPointF origin, std::string text, const std::optional<
 
     const DcState& s = state_;
     const bool updateCp = (s.textAlign & TA_UPDATECP) != 0;
-    TTextOut out;
+    CanvasText out;
     out.origin = map.Apply(updateCp ? s.position : origin);
     const double height = std::abs(static_cast<double>(s.font.height)) * std::hypot(map.m21, map.m22);
     const double widthScale = std::abs(setup_.deviceToCanvas.m11 / setup_.deviceToCanvas.m22);
@@ -528,12 +528,12 @@ void MetafileDevice::Text(TPointF origin, std::string text, const std::optional<
     out.opaque = s.opaqueBackground;
     out.background = s.backColor;
     const std::uint32_t horizontal = s.textAlign & TA_CENTER, vertical = s.textAlign & TA_BASELINE;
-    out.hAlign = horizontal == TA_CENTER ? THorizontalAlign::Center
-                 : horizontal == TA_RIGHT ? THorizontalAlign::Right
-                                          : THorizontalAlign::Left;
-    out.vAlign = vertical == TA_BASELINE ? TVerticalAlign::Baseline
-                 : vertical == TA_BOTTOM ? TVerticalAlign::Bottom
-                                         : TVerticalAlign::Top;
+    out.hAlign = horizontal == TA_CENTER ? HorizontalAlign::Center
+                 : horizontal == TA_RIGHT ? HorizontalAlign::Right
+                                          : HorizontalAlign::Left;
+    out.vAlign = vertical == TA_BASELINE ? VerticalAlign::Baseline
+                 : vertical == TA_BOTTOM ? VerticalAlign::Bottom
+                                         : VerticalAlign::Top;
     Charge(kCallCost + out.text.size());
     canvas_.DrawText(out);
     if (updateCp)
@@ -560,7 +560,7 @@ void MetafileDevice::StretchDib(const Placement& dest, const Placement& src, con
     Charge(kCallCost + static_cast<std::uint64_t>(x1 - x0) * static_cast<std::uint64_t>(y1 - y0));
 
     const double srcTop = srcFromBottom && !bitmap.Format().topDown ? bitmap.Height() - src.y - src.height : src.y;
-    TPixelImage image;
+    PixelImage image;
     image.width = x1 - x0;
     image.height = y1 - y0;
     image.bgra.resize(static_cast<std::size_t>(image.width) * image.height * 4);
@@ -588,7 +588,7 @@ void MetafileDevice::PatBlt(const Placement& dest, std::uint32_t rop)
 {
     if (inPath_)
         return;
-    const TPath onCanvas = Transformed(
+    const CanvasPath onCanvas = Transformed(
         RectangleFigure({dest.x, dest.y, dest.x + dest.width, dest.y + dest.height}), LogicalToCanvas());
     if (rop == BLACKNESS)
         FillCanvasRect(onCanvas, {0, 0, 0});
@@ -602,19 +602,19 @@ void MetafileDevice::PatBlt(const Placement& dest, std::uint32_t rop)
 
 void MetafileDevice::BeginPath()
 {
-    path_ = TPath{};
+    path_ = CanvasPath{};
     inPath_ = true;
 }
 
 void MetafileDevice::AbortPath()
 {
-    path_ = TPath{};
+    path_ = CanvasPath{};
     inPath_ = false;
 }
 
 void MetafileDevice::CloseFigure()
 {
-    if (inPath_ && !path_.elements.empty() && path_.elements.back().op != TPath::Op::Close)
+    if (inPath_ && !path_.elements.empty() && path_.elements.back().op != CanvasPath::Op::Close)
         path_.Close();
 }
 
@@ -623,7 +623,7 @@ void MetafileDevice::DrawCurrentPath(bool stroked, bool filled)
     if (inPath_)
         return; // GDI refuses to draw a path that is still open
     DrawOnCanvas(path_, stroked, filled);
-    path_ = TPath{};
+    path_ = CanvasPath{};
 }
 
 } // namespace ruvelt

@@ -125,17 +125,17 @@ public:
 private:
     void Charge(std::uint64_t units);
     // A call that draws the figure: its points and its reach.
-    void ChargeFigure(const TPath& canvasPath);
+    void ChargeFigure(const CanvasPath& canvasPath);
     // A figure in logical units: drawn, or added to the path in a bracket.
-    void Output(const TPath& logical, bool filled);
-    void DrawOnCanvas(const TPath& canvasPath, bool stroked, bool filled);
+    void Output(const CanvasPath& logical, bool filled);
+    void DrawOnCanvas(const CanvasPath& canvasPath, bool stroked, bool filled);
     void DrawCurrentPath(bool stroked, bool filled);
     // In a path bracket, the figure a line continues.
     void ContinueFigure();
     bool ArcsClockwiseOnCanvas() const;
     std::optional<TPen> CanvasPen() const;
     std::optional<TBrush> CanvasBrush() const;
-    void FillCanvasRect(const TPath& canvasPath, TColor color);
+    void FillCanvasRect(const CanvasPath& canvasPath, TColor color);
 
     TCanvas& canvas_;
     Setup setup_;
@@ -144,7 +144,7 @@ private:
     std::size_t savedBeyondLimit_ = 0;
     std::vector<MetafileObject> objects_;
     std::optional<std::set<std::uint32_t>> freeSlots_;
-    TPath path_; // canvas coordinates, as GDI keeps a path in device units
+    CanvasPath path_; // canvas coordinates, as GDI keeps a path in device units
     bool inPath_ = false;
     std::uint64_t spent_ = 0;
 };

@@ -80,8 +80,8 @@ LogPen PenOf(std::uint32_t style, double width, TColor color)
     enum : std::uint32_t { PS_ENDCAP_SQUARE = 0x100, PS_ENDCAP_FLAT = 0x200, PS_JOIN_BEVEL = 0x1000, PS_JOIN_MITER = 0x2000 };
     const std::uint32_t cap = style & 0xF00, join = style & 0xF000;
     return {PenStyleOf(style), width, color,
-            cap == PS_ENDCAP_FLAT ? TLineCap::Flat : cap == PS_ENDCAP_SQUARE ? TLineCap::Square : TLineCap::Round,
-            join == PS_JOIN_MITER ? TLineJoin::Miter : join == PS_JOIN_BEVEL ? TLineJoin::Bevel : TLineJoin::Round};
+            cap == PS_ENDCAP_FLAT ? LineCap::Flat : cap == PS_ENDCAP_SQUARE ? LineCap::Square : LineCap::Round,
+            join == PS_JOIN_MITER ? LineJoin::Miter : join == PS_JOIN_BEVEL ? LineJoin::Bevel : LineJoin::Round};
 }
 
 LogBrush BrushOf(std::uint32_t style, TColor color, std::uint32_t hatch)

@@ -36,7 +36,7 @@ struct Ellipse {
 
 // Cubic segments from the ellipse's point at from to its point at to, each
 // at most a quarter turn; the path's last point is already at from.
-void AppendSweep(TPath& path, const Ellipse& e, double from, double to)
+void AppendSweep(CanvasPath& path, const Ellipse& e, double from, double to)
 {
     const int segments = std::max(1, static_cast<int>(std::ceil(std::abs(to - from) / (kPi / 2) - 1e-9)));
     const double step = (to - from) / segments;
@@ -56,10 +56,10 @@ TRectF Normalized(TRectF box)
             std::max(box.top, box.bottom)};
 }
 
-TPath RectangleFigure(TRectF box)
+CanvasPath RectangleFigure(TRectF box)
 {
     const TRectF b = Normalized(box);
-    TPath path;
+    CanvasPath path;
     path.MoveTo({b.left, b.top});
     path.LineTo({b.right, b.top});
     path.LineTo({b.right, b.bottom});
@@ -68,24 +68,24 @@ TPath RectangleFigure(TRectF box)
     return path;
 }
 
-TPath EllipseFigure(TRectF box)
+CanvasPath EllipseFigure(TRectF box)
 {
     const Ellipse e(box);
-    TPath path;
+    CanvasPath path;
     path.MoveTo(e.At(0));
     AppendSweep(path, e, 0, 2 * kPi);
     path.Close();
     return path;
 }
 
-TPath RoundRectFigure(TRectF box, double cornerWidth, double cornerHeight)
+CanvasPath RoundRectFigure(TRectF box, double cornerWidth, double cornerHeight)
 {
     const TRectF b = Normalized(box);
     const double rx = std::min(std::abs(cornerWidth) / 2, (b.right - b.left) / 2);
     const double ry = std::min(std::abs(cornerHeight) / 2, (b.bottom - b.top) / 2);
     if (rx <= 0 || ry <= 0)
         return RectangleFigure(b);
-    TPath path;
+    CanvasPath path;
     path.MoveTo({b.left + rx, b.top});
     path.LineTo({b.right - rx, b.top});
     AppendSweep(path, Ellipse(b.right - rx, b.top + ry, rx, ry), kPi / 2, 0);
@@ -99,7 +99,7 @@ TPath RoundRectFigure(TRectF box, double cornerWidth, double cornerHeight)
     return path;
 }
 
-void AppendArc(TPath& path, TRectF box, TPointF start, TPointF end, bool clockwise, ArcKind kind,
+void AppendArc(CanvasPath& path, TRectF box, TPointF start, TPointF end, bool clockwise, ArcKind kind,
                bool continueFigure)
 {
     const Ellipse e(box);
@@ -137,9 +137,9 @@ TPointF ArcEndPoint(TRectF box, TPointF end)
     return e.At(e.AngleOf(end));
 }
 
-TPath Transformed(const TPath& path, const Affine& transform)
+CanvasPath Transformed(const CanvasPath& path, const Affine& transform)
 {
-    TPath out = path;
+    CanvasPath out = path;
     for (auto& element : out.elements)
         for (auto& p : element.points)
             p = transform.Apply(p);

@@ -10,9 +10,9 @@ namespace ruvelt {
 // figure is built in logical units and then transformed as a whole.
 
 TRectF Normalized(TRectF box);
-TPath RectangleFigure(TRectF box);
-TPath EllipseFigure(TRectF box);
-TPath RoundRectFigure(TRectF box, double cornerWidth, double cornerHeight);
+CanvasPath RectangleFigure(TRectF box);
+CanvasPath EllipseFigure(TRectF box);
+CanvasPath RoundRectFigure(TRectF box, double cornerWidth, double cornerHeight);
 
 enum class ArcKind { Arc, Chord, Pie };
 
@@ -22,12 +22,12 @@ enum class ArcKind { Arc, Chord, Pie };
 // closed by a straight line, a pie by two lines through the centre.
 // continueFigure draws a line from the path's last point to the arc's start
 // instead of starting a new figure (ArcTo).
-void AppendArc(TPath& path, TRectF box, TPointF start, TPointF end, bool clockwise, ArcKind kind,
+void AppendArc(CanvasPath& path, TRectF box, TPointF start, TPointF end, bool clockwise, ArcKind kind,
                bool continueFigure = false);
 
 // The arc's end point, where ArcTo leaves the current position.
 TPointF ArcEndPoint(TRectF box, TPointF end);
 
-TPath Transformed(const TPath& path, const Affine& transform);
+CanvasPath Transformed(const CanvasPath& path, const Affine& transform);
 
 } // namespace ruvelt

@@ -58,7 +58,7 @@ void WmfRecordPlayer::Play(std::uint16_t function)
         if (P(0) != 0 && P(2) != 0)
             d_.SetWindowExt({s.windowExt.x * P(3) / P(2), s.windowExt.y * P(1) / P(0)});
         break;
-    case META_SETPOLYFILLMODE: s.fillRule = U(0) == 2 ? TFillRule::Winding : TFillRule::Alternate; break;
+    case META_SETPOLYFILLMODE: s.fillRule = U(0) == 2 ? FillRule::Winding : FillRule::Alternate; break;
     case META_SETBKMODE: s.opaqueBackground = U(0) == 2; break;
     case META_SETBKCOLOR: s.backColor = ReadColorRef(r_, kParams); break;
     case META_SETTEXTCOLOR: s.textColor = ReadColorRef(r_, kParams); break;

@@ -18,7 +18,7 @@ namespace {
 struct FileFormat {
     std::string extension; // lower case
     std::string description;
-    TGraphicFactory factory;
+    GraphicFactory factory;
 };
 
 template <class T> std::unique_ptr<TGraphic> Make() { return std::make_unique<T>(); }
@@ -72,7 +72,7 @@ std::string_view PictureFileExtension(std::string_view fileName)
 }
 
 void TPicture::RegisterFileFormat(std::string_view extension, std::string_view description,
-                                  TGraphicFactory factory)
+                                  GraphicFactory factory)
 {
     std::lock_guard guard(FileFormatsLock());
     const std::string lower = LowerCase(extension);
@@ -95,7 +95,7 @@ std::string TPicture::FileFormatDescription(std::string_view extension)
 void TPicture::LoadFromFile(const std::string& fileName)
 {
     const std::string_view extension = PictureFileExtension(fileName);
-    TGraphicFactory factory = nullptr;
+    GraphicFactory factory = nullptr;
     {
         std::lock_guard guard(FileFormatsLock());
         if (const FileFormat* format = FindFileFormat(extension))

@@ -9,7 +9,7 @@
 
 namespace ruvelt {
 
-using TGraphicFactory = std::unique_ptr<TGraphic> (*)();
+using GraphicFactory = std::unique_ptr<TGraphic> (*)();
 
 // The extension of a file name: what follows its last "." when no folder
 // separator ("/", "\" or ":") stands after that dot; otherwise empty.
@@ -22,7 +22,7 @@ public:
     // Adds a row to the table of picture kinds, or replaces the row of that
     // extension (compared without regard to letter case).
     static void RegisterFileFormat(std::string_view extension, std::string_view description,
-                                   TGraphicFactory factory);
+                                   GraphicFactory factory);
     // The description of the kind registered for the extension, empty if none.
     static std::string FileFormatDescription(std::string_view extension);
 

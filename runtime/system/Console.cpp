@@ -53,7 +53,7 @@ void WriteStandardOutput(std::span<const std::uint8_t> data)
         if (put < 0)
             Raise(Failure::StreamWrite, LastSystemReason());
         if (put == 0)
-            Raise(Failure::StreamWrite, std::string(WroteNothing));
+            Raise(Failure::StreamWrite, std::string(kWroteNothing));
         data = data.subspan(static_cast<std::size_t>(put));
     }
 }

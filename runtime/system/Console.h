@@ -20,13 +20,13 @@ unsigned TerminalColumns();
 enum class Channel { Output, Error };
 
 // Clears the rest of the line, on a terminal or a console.
-inline constexpr std::string_view ClearToLineEnd = "\033[K";
+inline constexpr std::string_view kClearToLineEnd = "\033[K";
 
 // Writes text, UTF-8, to standard output or standard error at once: to a
 // console as the characters it spells, so that every name shows as it is
 // written whatever the console's code page; anywhere else (a terminal, a
 // file, a pipe) as its bytes. "\r" returns to the start of the line and
-// ClearToLineEnd clears the rest of it, on a console as on a terminal.
+// kClearToLineEnd clears the rest of it, on a console as on a terminal.
 // False when the text could not be written whole.
 bool WriteText(Channel channel, std::string_view text);
 // The same as bytes, whatever the stream is: how WriteText writes to

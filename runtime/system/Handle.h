@@ -11,13 +11,13 @@ namespace ruvelt::system {
 
 class Handle {
 public:
-    explicit Handle(NativeHandle handle = NoHandle) : handle_(handle) {}
+    explicit Handle(NativeHandle handle = kNoHandle) : handle_(handle) {}
     ~Handle()
     {
         if (Valid())
             CloseNative(handle_);
     }
-    Handle(Handle&& other) noexcept : handle_(std::exchange(other.handle_, NoHandle)) {}
+    Handle(Handle&& other) noexcept : handle_(std::exchange(other.handle_, kNoHandle)) {}
     Handle& operator=(Handle&& other) noexcept
     {
         std::swap(handle_, other.handle_);
@@ -26,10 +26,10 @@ public:
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
 
-    bool Valid() const { return handle_ != NoHandle; }
+    bool Valid() const { return handle_ != kNoHandle; }
     NativeHandle Get() const { return handle_; }
     // Closes now; a failed close can be the first report of a full disk.
-    bool Close() { return CloseNative(std::exchange(handle_, NoHandle)); }
+    bool Close() { return CloseNative(std::exchange(handle_, kNoHandle)); }
 
 private:
     NativeHandle handle_;

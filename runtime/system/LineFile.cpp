@@ -14,14 +14,14 @@ namespace {
 // a cut-off writer (a power cut) left without its end is no line.
 std::uint64_t EndOfLastLine(NativeHandle file, std::uint64_t size)
 {
-    constexpr std::size_t Block = 4096;
-    std::vector<char> block(Block);
+    constexpr std::size_t kBlock = 4096;
+    std::vector<char> block(kBlock);
     for (std::uint64_t end = size; end > 0;) {
-        const std::uint64_t start = end > Block ? end - Block : 0;
+        const std::uint64_t start = end > kBlock ? end - kBlock : 0;
         const std::size_t length = static_cast<std::size_t>(end - start);
         if (ReadSomeAt(file, start, block.data(), length) != static_cast<std::ptrdiff_t>(length))
             return size;
-        const auto last = std::find(block.rbegin() + static_cast<std::ptrdiff_t>(Block - length), block.rend(), '\n');
+        const auto last = std::find(block.rbegin() + static_cast<std::ptrdiff_t>(kBlock - length), block.rend(), '\n');
         if (last != block.rend())
             return start + static_cast<std::uint64_t>(block.rend() - last);
         end = start;
@@ -37,7 +37,7 @@ LineFile::LineFile(const std::string& name, Start start) : name_(name), file_(Op
         Raise(Failure::CannotCreateFile, {name}, LastSystemReason());
     // Held before anything changes: another writer's lines stay as they are.
     if (HoldFile(file_.Get()) == FileHold::Refused)
-        Raise(Failure::CannotCreateFile, {name}, std::string(HeldByAnotherWriter));
+        Raise(Failure::CannotCreateFile, {name}, std::string(kHeldByAnotherWriter));
     const std::int64_t size = FileSize(file_.Get());
     if (size < 0)
         Raise(Failure::CannotCreateFile, {name}, LastSystemReason());
@@ -52,7 +52,7 @@ void LineFile::Append(std::string_view line)
     for (std::string_view rest = line; !rest.empty();) {
         const std::ptrdiff_t put = WriteSomeAt(file_.Get(), at, rest.data(), rest.size());
         if (put <= 0) {
-            const std::string reason = put < 0 ? LastSystemReason() : std::string(WroteNothing);
+            const std::string reason = put < 0 ? LastSystemReason() : std::string(kWroteNothing);
             // The part it took goes again; the file may refuse even that.
             static_cast<void>(CutFile(file_.Get(), size_));
             Raise(Failure::StreamWrite, reason);

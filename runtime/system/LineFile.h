@@ -20,7 +20,7 @@
 namespace ruvelt::system {
 
 // The reason given when another writer holds the file.
-inline constexpr std::string_view HeldByAnotherWriter = "another run is writing it";
+inline constexpr std::string_view kHeldByAnotherWriter = "another run is writing it";
 
 class LineFile {
 public:
@@ -30,7 +30,7 @@ public:
     };
 
     // Opens or creates name for writing. Fails with EFCreateError "Cannot
-    // create file NAME" and the system's reason, or HeldByAnotherWriter.
+    // create file NAME" and the system's reason, or kHeldByAnotherWriter.
     LineFile(const std::string& name, Start start);
 
     // Adds line, which ends in "\n", at the end. Fails with EWriteError

@@ -16,10 +16,10 @@ std::uint64_t InstalledMemory();
 
 // Large stores are laid out in huge pages of this size, on every platform,
 // so that what a discard gives back does not depend on the system.
-inline constexpr std::size_t HugePage = std::size_t{2} << 20;
+inline constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 // Zero-filled memory of its own for size bytes (not 0), starting on a
-// HugePage boundary; nullptr when it cannot be had. hugePages is a wish:
+// kHugePage boundary; nullptr when it cannot be had. hugePages is a wish:
 // systems that cannot grant it use small pages.
 void* ReserveMemory(std::size_t size, bool hugePages);
 void ReleaseMemory(void* memory, std::size_t size);

@@ -26,7 +26,7 @@ namespace ruvelt::system {
 // A descriptor or a HANDLE. Both systems' "no handle" is -1
 // (INVALID_HANDLE_VALUE on Windows).
 using NativeHandle = std::intptr_t;
-inline constexpr NativeHandle NoHandle = -1;
+inline constexpr NativeHandle kNoHandle = -1;
 
 // What the system said of the last call that failed on this thread, as
 // its own words ("Permission denied"), without a closing full stop.
@@ -38,11 +38,11 @@ bool CloseNative(NativeHandle handle);
 
 // Why a file that opened is refused for reading: it is no regular file (a
 // device, a pipe), which no system call reports.
-inline constexpr std::string_view NotRegularFile = "not a regular file";
+inline constexpr std::string_view kNotRegularFile = "not a regular file";
 
-// Opens a regular file for reading only, without blocking: NoHandle for
+// Opens a regular file for reading only, without blocking: kNoHandle for
 // anything else (a folder, a device, a pipe) or a file that cannot be read,
-// with why in reason (the system's words, or NotRegularFile). Windows lets
+// with why in reason (the system's words, or kNotRegularFile). Windows lets
 // nobody write the file while it is open.
 NativeHandle OpenForReading(const std::string& name, std::uint64_t& size, std::string& reason);
 
@@ -52,12 +52,12 @@ std::ptrdiff_t ReadSomeAt(NativeHandle file, std::uint64_t position, void* buffe
 
 // One write at the file's position: the bytes written or -1 on a fault. A
 // write that takes nothing of a count that is not 0 is a failure too, which
-// no system call reports: its reason is WroteNothing.
-inline constexpr std::string_view WroteNothing = "the system wrote nothing";
+// no system call reports: its reason is kWroteNothing.
+inline constexpr std::string_view kWroteNothing = "the system wrote nothing";
 std::ptrdiff_t WriteSome(NativeHandle file, const void* data, std::size_t count);
 
 // Opens a file for reading and writing, creating it when missing, without
-// changing what it holds: NoHandle on failure. Others may open it too.
+// changing what it holds: kNoHandle on failure. Others may open it too.
 NativeHandle OpenForUpdating(const std::string& name);
 
 // Holds the whole file for this handle alone, against every other holder,

@@ -23,7 +23,7 @@ public:
     bool SyncFileSystem() override { return false; }
 };
 
-constexpr std::string_view TemporaryStart = ".ruvelt-", TemporaryEnd = ".tmp";
+constexpr std::string_view kTemporaryStart = ".ruvelt-", kTemporaryEnd = ".tmp";
 
 // The machine's part of a temporary name: no separator or character a
 // file system refuses can come from the system's name.
@@ -49,7 +49,7 @@ std::string TemporaryName(const std::string& folderPrefix)
     static std::atomic<unsigned> counter{0};
     char fields[80];
     std::snprintf(fields, sizeof fields, "-%lu-%lld-%u", ProcessNumber(), SecondsSince1970(), counter.fetch_add(1));
-    return folderPrefix + std::string(TemporaryStart) + HostPart() + fields + std::string(TemporaryEnd);
+    return folderPrefix + std::string(kTemporaryStart) + HostPart() + fields + std::string(kTemporaryEnd);
 }
 
 // What a temporary name says of the run that made it.
@@ -71,9 +71,9 @@ std::optional<unsigned long long> Digits(std::string_view text)
 // The fields are read from the end, since the host's name may hold "-".
 std::optional<TemporaryOwner> OwnerOf(std::string_view name)
 {
-    if (!name.starts_with(TemporaryStart) || !name.ends_with(TemporaryEnd))
+    if (!name.starts_with(kTemporaryStart) || !name.ends_with(kTemporaryEnd))
         return std::nullopt;
-    std::string_view rest = name.substr(TemporaryStart.size(), name.size() - TemporaryStart.size() - TemporaryEnd.size());
+    std::string_view rest = name.substr(kTemporaryStart.size(), name.size() - kTemporaryStart.size() - kTemporaryEnd.size());
     std::optional<unsigned long long> numbers[3];
     for (int field = 2; field >= 0; --field) {
         const std::size_t dash = rest.rfind('-');
@@ -88,7 +88,7 @@ bool LeftByEndedRun(const TemporaryOwner& owner)
 {
     if (!HostPart().empty() && owner.host == HostPart())
         return owner.process != ProcessNumber() && !ProcessRuns(owner.process);
-    return SecondsSince1970() - owner.made > ForeignTemporaryAge;
+    return SecondsSince1970() - owner.made > kForeignTemporaryAge;
 }
 
 } // namespace
@@ -115,7 +115,7 @@ void WriteAll(NativeHandle file, std::span<const std::uint8_t> data)
         if (written < 0)
             Raise(Failure::StreamWrite, LastSystemReason());
         if (written == 0)
-            Raise(Failure::StreamWrite, std::string(WroteNothing));
+            Raise(Failure::StreamWrite, std::string(kWroteNothing));
         data = data.subspan(static_cast<std::size_t>(written));
     }
 }

@@ -91,12 +91,12 @@ bool WithTemporaryName(const std::string& folderPrefix, std::string& name,
 
 // How long a run on another machine may hold a temporary file: far longer
 // than a run takes to write a target and give it its name.
-inline constexpr long long ForeignTemporaryAge = 60 * 60;
+inline constexpr long long kForeignTemporaryAge = 60 * 60;
 
 // Removes the temporary files that runs which were cut off (killed, a
 // power cut) left in the folder of folderPrefix: those of this machine
 // whose process no longer runs, and those of another machine that are
-// older than ForeignTemporaryAge by their name. A live run's file is never
+// older than kForeignTemporaryAge by their name. A live run's file is never
 // taken; whatever cannot be listed or removed is left for a later run.
 void RemoveStrayTemporaries(const std::string& folderPrefix);
 

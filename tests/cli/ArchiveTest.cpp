@@ -25,11 +25,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string Program = std::string(RUVELT_BIN_DIR) + "/ruvelt-convert";
+const std::string kProgram = std::string(RUVELT_BIN_DIR) + "/ruvelt-convert";
 
 ProgramResult RunConvert(std::vector<std::string> arguments, const std::string& input = "/dev/null")
 {
-    arguments.insert(arguments.begin(), Program);
+    arguments.insert(arguments.begin(), kProgram);
     return RunProgram(arguments, input);
 }
 
@@ -381,7 +381,7 @@ TEST(RuveltConvertArchives, ShardsRunThroughGnuParallelConvertTheWholeArchive)
     const Archive archive(dir.Path() / "archive");
     const std::string out = dir.File("out");
     const ProgramResult run =
-        RunProgram({"/usr/bin/parallel", "--will-cite", "-j", "2", Program, "-r", "-j", "1", "--shard", "{}/4",
+        RunProgram({"/usr/bin/parallel", "--will-cite", "-j", "2", kProgram, "-r", "-j", "1", "--shard", "{}/4",
                     "--report", dir.File("part{}.jsonl"), "-o", out, archive.root.string(), ":::", "1", "2", "3", "4"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(FilesBelow(out), Archive::Targets());
@@ -428,7 +428,7 @@ TEST(RuveltConvertArchives, PipesGiveTheBytesAndFailuresOfFiles)
             EXPECT_EQ(pipe.err, files.err) << testing::PrintToString(arguments);
         }
     }
-    const ProgramResult noRoom = RunProgram({"/bin/sh", "-c", "\"$0\" - - < \"$1\" > /dev/full", Program, dir.Write("in.bmp", PixelBmp())});
+    const ProgramResult noRoom = RunProgram({"/bin/sh", "-c", "\"$0\" - - < \"$1\" > /dev/full", kProgram, dir.Write("in.bmp", PixelBmp())});
     EXPECT_EQ(noRoom.exitCode, 3);
     EXPECT_EQ(noRoom.err, "ruvelt-convert: Stream write error. (No space left on device)\n");
 }
@@ -493,7 +493,7 @@ TEST(RuveltConvertArchives, ARunOnATerminalEndsWithItsSummary)
     const std::string two = Put(dir.Path(), "two.bmp", OtherBmp());
     const std::string list = dir.Write("list", Bytes(two.begin(), two.end()));
     // From standard input the number of sources is not known beforehand.
-    const ProgramResult run = RunProgramWithTerminalStderr({"/bin/sh", "-c", "exec \"$@\" < \"$0\"", list, Program,
+    const ProgramResult run = RunProgramWithTerminalStderr({"/bin/sh", "-c", "exec \"$@\" < \"$0\"", list, kProgram,
                                                             "-u", "-j", "1", "-o", out, one, bad, "--files-from", "-"});
     EXPECT_EQ(run.exitCode, 1);
     // No count of all, so no share and no time left; the one converted
@@ -519,7 +519,7 @@ int ThreadsStarted(const TempDir& dir, const std::string& processors, std::vecto
     // LeakSanitizer cannot work under a tracer.
     if (kAddressSanitizer)
         argv.insert(argv.end(), {"-E", "ASAN_OPTIONS=detect_leaks=0"});
-    argv.push_back(Program);
+    argv.push_back(kProgram);
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     const ProgramResult run = RunProgram(argv);
     EXPECT_EQ(run.exitCode, 0) << run.err;

@@ -290,7 +290,7 @@ TEST(RuveltConvert, ShowsProgressOnATerminal)
     const std::string one = dir.Write("one.bmp", Bmp24(9, 7, Pixel));
     const std::string two = dir.Write("two.bmp", Bmp24(30, 20, Other));
     const std::string bad = dir.Write("bad.bmp", Bytes{'B', 'M'});
-    const ProgramResult run = RunProgramWithTerminalStderr({ConverterProgram, "-o", out, "-j", "1", one, two, bad});
+    const ProgramResult run = RunProgramWithTerminalStderr({kConverterProgram, "-o", out, "-j", "1", one, two, bad});
     EXPECT_EQ(run.exitCode, 1);
     // The line starts with nothing done and is drawn again, at most a few
     // times a second, so the lines between depend on the machine's speed;
@@ -386,7 +386,7 @@ TEST(RuveltConvert, NeedsNoQtLibrary)
 #endif
     if (!std::filesystem::exists("/usr/bin/ldd"))
         GTEST_SKIP() << "ldd is missing";
-    const ProgramResult run = RunProgram({"/usr/bin/ldd", ConverterProgram});
+    const ProgramResult run = RunProgram({"/usr/bin/ldd", kConverterProgram});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("libjpeg"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("libQt"), std::string::npos) << run.out;
@@ -452,9 +452,9 @@ std::wstring WideName(const std::string& name)
 }
 
 // A name no code page holds whole.
-const std::string Name = "\xd0\x96\xe6\x97\xa5\xe6\x9c\xac\xf0\x9f\x98\x80";
+const std::string kName = "\xd0\x96\xe6\x97\xa5\xe6\x9c\xac\xf0\x9f\x98\x80";
 
-const Bytes NotABitmap = {'n', 'o', 't', ' ', 'a', ' ', 'b', 'i', 't', 'm', 'a', 'p', '!', '!', '!'};
+const Bytes kNotABitmap = {'n', 'o', 't', ' ', 'a', ' ', 'b', 'i', 't', 'm', 'a', 'p', '!', '!', '!'};
 
 } // namespace
 
@@ -466,11 +466,11 @@ TEST(RuveltConvert, ExpandsTheWildcardsOfASourceInTheOrderOfTheNames)
     // which names it as the program formed the name, in the order taken.
     for (const char* name : {"b.bmp", "A.BMP", "c.dib", "photo.bmpx", "plain", "hidden.bmp",
                              "\xd0\x96.bmp"})
-        WriteNamed(folder + "\\" + name, NotABitmap);
+        WriteNamed(folder + "\\" + name, kNotABitmap);
     ASSERT_TRUE(::SetFileAttributesW(WideName(folder + "\\hidden.bmp").c_str(), FILE_ATTRIBUTE_HIDDEN));
     // A folder whose name the pattern matches, with a bitmap inside.
     ASSERT_TRUE(::CreateDirectoryW(WideName(folder + "\\sub.bmp").c_str(), nullptr));
-    WriteNamed(folder + "\\sub.bmp\\d.bmp", NotABitmap);
+    WriteNamed(folder + "\\sub.bmp\\d.bmp", kNotABitmap);
     const std::string cyrillic = "\xd0\x96.bmp";
     const struct {
         std::string pattern;
@@ -564,14 +564,14 @@ TEST(RuveltConvert, ConvertsAnArchiveWithEveryBatchOptionOnWindows)
     TempDir dir;
     const std::string folder = dir.Path().string();
     const std::string archive = folder + "\\archive";
-    const std::string deep = archive + "\\scans\\" + Name;
+    const std::string deep = archive + "\\scans\\" + kName;
     for (const std::string& made : {archive, archive + "\\scans", deep})
         ASSERT_TRUE(::CreateDirectoryW(WideName(made).c_str(), nullptr)) << made;
     WriteNamed(archive + "\\top.bmp", Bmp24(9, 7, Pixel));
     WriteNamed(archive + "\\scans\\page 01.BMP", Bmp24(9, 7, Other));
     WriteNamed(deep + "\\x.dib", Bmp24(9, 7, Pixel));
     WriteNamed(archive + "\\scans\\readme.txt", {'h', 'i'});
-    const std::set<std::string> all = {"top.jpg", "scans\\page 01.jpg", "scans\\" + Name + "\\x.jpg"};
+    const std::set<std::string> all = {"top.jpg", "scans\\page 01.jpg", "scans\\" + kName + "\\x.jpg"};
 
     // The tree kept; a second --update run writes nothing and says so.
     const std::string out = folder + "\\out", report = folder + "\\report.jsonl";

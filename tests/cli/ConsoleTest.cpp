@@ -22,12 +22,12 @@ using namespace ruvelt::test;
 
 namespace {
 
-const std::wstring Program = std::filesystem::path(RUVELT_BIN_DIR "/ruvelt-convert.exe").wstring();
+const std::wstring kProgram = std::filesystem::path(RUVELT_BIN_DIR "/ruvelt-convert.exe").wstring();
 
 // Cyrillic, CJK and a character outside the 16-bit range: no code page
 // holds them all.
-const std::string Name = "\xd0\x96\xe6\x97\xa5\xe6\x9c\xac\xf0\x9f\x98\x80";
-const std::wstring WideName = std::filesystem::path(std::u8string(Name.begin(), Name.end())).wstring();
+const std::string kName = "\xd0\x96\xe6\x97\xa5\xe6\x9c\xac\xf0\x9f\x98\x80";
+const std::wstring kWideName = std::filesystem::path(std::u8string(kName.begin(), kName.end())).wstring();
 
 HANDLE Console()
 {
@@ -85,7 +85,7 @@ int RunConvert(const std::wstring& arguments, const std::filesystem::path& folde
     startup.hStdError = err;
     std::wstring line = L"ruvelt-convert " + arguments;
     PROCESS_INFORMATION process{};
-    const BOOL started = ::CreateProcessW(Program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+    const BOOL started = ::CreateProcessW(kProgram.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                           folder.c_str(), &startup, &process);
     ::CloseHandle(nul);
     if (!started)
@@ -110,10 +110,10 @@ struct Batch {
     {
         ruvelt::WriteWholeFile(dir.File("one.bmp"), Bmp24(9, 7, Pixel));
         ruvelt::WriteWholeFile(dir.File("two.bmp"), Bmp24(30, 20, Pixel));
-        ruvelt::WriteWholeFile(dir.Path().string() + "\\" + Name + ".bmp", Bytes{'B', 'M'});
+        ruvelt::WriteWholeFile(dir.Path().string() + "\\" + kName + ".bmp", Bytes{'B', 'M'});
         std::filesystem::create_directory(dir.Path() / "out");
     }
-    std::wstring Arguments() const { return L"-j 1 -o out one.bmp two.bmp " + WideName + L".bmp"; }
+    std::wstring Arguments() const { return L"-j 1 -o out one.bmp two.bmp " + kWideName + L".bmp"; }
     std::uintmax_t Written() const
     {
         return std::filesystem::file_size(dir.Path() / "out" / "one.jpg") +
@@ -133,9 +133,9 @@ TEST(RuveltConvertOnAConsole, ShowsEveryNameAsItIsSpelled)
 {
     TempDir dir;
     ClearScreen();
-    EXPECT_EQ(RunConvert(WideName + L".bmp out.jpg", dir.Path(), Console()), 1);
+    EXPECT_EQ(RunConvert(kWideName + L".bmp out.jpg", dir.Path(), Console()), 1);
     const std::string reason = ruvelt::system::WindowsErrorText(ERROR_FILE_NOT_FOUND);
-    const std::vector<std::wstring> expected = {L"ruvelt-convert: Cannot open file " + WideName + L".bmp. (" +
+    const std::vector<std::wstring> expected = {L"ruvelt-convert: Cannot open file " + kWideName + L".bmp. (" +
                                                 std::wstring(reason.begin(), reason.end()) + L")"};
     EXPECT_EQ(ScreenRows(), expected);
 }
@@ -150,7 +150,7 @@ TEST(RuveltConvertOnAConsole, KeepsTheProgressOnOneLineBelowTheFailures)
     // two sources hold 2,144 bytes; the rates depend on the machine.
     const std::vector<std::wstring> rows = ScreenRows();
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0], L"ruvelt-convert: " + WideName + L".bmp: Stream read error. (file of 2 bytes, shorter than the 14-byte file header)");
+    EXPECT_EQ(rows[0], L"ruvelt-convert: " + kWideName + L".bmp: Stream read error. (file of 2 bytes, shorter than the 14-byte file header)");
     EXPECT_TRUE(rows[1].starts_with(L"3/3 files (100%), 2.14 kB read, ")) << rows[1];
     EXPECT_TRUE(rows[1].ends_with(L" written")) << rows[1];
     EXPECT_TRUE(rows[2].starts_with(L"2 converted, 0 skipped, 1 failed in ")) << rows[2];
@@ -174,5 +174,5 @@ TEST(RuveltConvertThroughAPipe, WritesUtf8AndNoProgress)
         err.append(buffer, got);
     ::CloseHandle(read);
     EXPECT_EQ(exitCode, 1);
-    EXPECT_EQ(err, "ruvelt-convert: " + Name + ".bmp: Stream read error. (file of 2 bytes, shorter than the 14-byte file header)\n");
+    EXPECT_EQ(err, "ruvelt-convert: " + kName + ".bmp: Stream read error. (file of 2 bytes, shorter than the 14-byte file header)\n");
 }

@@ -10,11 +10,11 @@
 
 namespace ruvelt::test {
 
-inline const std::string ConverterProgram = std::string(RUVELT_BIN_DIR) + "/ruvelt-convert" RUVELT_EXE_SUFFIX;
+inline const std::string kConverterProgram = std::string(RUVELT_BIN_DIR) + "/ruvelt-convert" RUVELT_EXE_SUFFIX;
 
 inline ProgramResult RunConvert(std::vector<std::string> arguments)
 {
-    arguments.insert(arguments.begin(), ConverterProgram);
+    arguments.insert(arguments.begin(), kConverterProgram);
     return RunProgram(arguments);
 }
 

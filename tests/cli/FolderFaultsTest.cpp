@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string Program = std::string(RUVELT_BIN_DIR) + "/ruvelt-convert";
+const std::string kProgram = std::string(RUVELT_BIN_DIR) + "/ruvelt-convert";
 
 Rgb Pixel(int x, int y)
 {
@@ -39,7 +39,7 @@ TEST(RuveltConvertFolderFaults, ALoopOfLinksIsAFailureLineAndAReportLine)
     dir.Write("tree/a.bmp", Bmp24(4, 3, Pixel));
     fs::create_symlink("loop.bmp", tree + "/loop.bmp");
     fs::create_symlink("nowhere.bmp", tree + "/broken.bmp"); // a link to nothing is no bitmap
-    const ProgramResult run = RunProgram({Program, "-r", "-j", "1", "--report", report, "-o", out, tree});
+    const ProgramResult run = RunProgram({kProgram, "-r", "-j", "1", "--report", report, "-o", out, tree});
     EXPECT_NE(run.exitCode, 0);
     EXPECT_EQ(run.err, "ruvelt-convert: " + tree + "/loop.bmp: Cannot open file " + tree +
                            "/loop.bmp. (Too many levels of symbolic links)\n");
@@ -71,7 +71,7 @@ TEST(RuveltConvertFolderFaults, AFolderThatCannotBeReadIsAFailureLineAndAReportL
                                     fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(out, fs::perms::all);
     fs::permissions(tree + "/locked", fs::perms::none);
-    const ProgramResult run = RunProgram({setpriv, "--reuid=nobody", "--regid=nogroup", "--clear-groups", Program,
+    const ProgramResult run = RunProgram({setpriv, "--reuid=nobody", "--regid=nogroup", "--clear-groups", kProgram,
                                           "-r", "-j", "1", "--report", "-", "-o", out, tree});
     fs::permissions(tree + "/locked", fs::perms::owner_all);
     EXPECT_NE(run.exitCode, 0);

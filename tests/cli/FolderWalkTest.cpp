@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string Program = std::string(RUVELT_BIN_DIR) + "/ruvelt-convert";
+const std::string kProgram = std::string(RUVELT_BIN_DIR) + "/ruvelt-convert";
 
 Rgb Pixel(int x, int y)
 {
@@ -50,7 +50,7 @@ TEST(RuveltConvertFolderWalk, AnEntryOrFolderItCannotTakeIsAFailureLineAndTheRun
     fs::permissions(tree / "closed", fs::perms::none);
     const std::string out = dir.File("out");
 
-    const ProgramResult run = RunProgram(AsUser({Program, "-r", "-o", out, tree.string()}));
+    const ProgramResult run = RunProgram(AsUser({kProgram, "-r", "-o", out, tree.string()}));
     fs::permissions(tree / "closed", fs::perms::owner_all);
 
     const std::string closed = (tree / "closed").string(), loop = (tree / "open/loop.bmp").string();

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::uint32_t Rle8 = 1, Rle4 = 2; // the format's compression values
+constexpr std::uint32_t kRle8 = 1, kRle4 = 2; // the format's compression values
 
 // Pixels of the 24-bit pictures.
 Rgb Pixel(int x, int y)
@@ -42,17 +42,17 @@ Rgb Colour(int i)
     return {static_cast<std::uint8_t>(30 + i * 11), static_cast<std::uint8_t>(250 - i * 7), static_cast<std::uint8_t>(i * 3)};
 }
 
-constexpr int Width = 8, Height = 6;
+constexpr int kWidth = 8, kHeight = 6;
 // 24 bytes a row; the file keeps two whole rows and 10 bytes of a third:
 // three pixels and the blue of a fourth.
-constexpr std::size_t Stride = 24, Kept = 2 * Stride + 10;
+constexpr std::size_t kStride = 24, kKept = 2 * kStride + 10;
 
 // The first `Kept` bytes of the pixel array of a bottom-up or top-down picture.
 Bytes Cut24(bool topDown)
 {
-    Bytes file = WriteBmp({.width = Width, .height = topDown ? -Height : Height, .bitCount = 24,
-                           .pixels = PackRows(Width, Height, 24, topDown, Packed)});
-    file.resize(file.size() - Height * Stride + Kept);
+    Bytes file = WriteBmp({.width = kWidth, .height = topDown ? -kHeight : kHeight, .bitCount = 24,
+                           .pixels = PackRows(kWidth, kHeight, 24, topDown, Packed)});
+    file.resize(file.size() - kHeight * kStride + kKept);
     return file;
 }
 
@@ -60,7 +60,7 @@ Bytes Cut24(bool topDown)
 // black; the row it cut short keeps its blue byte.
 Rgb Shown24(bool topDown, int x, int y)
 {
-    const int row = topDown ? y : Height - 1 - y; // in the file's order
+    const int row = topDown ? y : kHeight - 1 - y; // in the file's order
     if (row < 2 || (row == 2 && x < 3))
         return Pixel(x, y);
     if (row == 2 && x == 3)
@@ -144,25 +144,25 @@ std::vector<Case> Cases()
     const Grid stored = {{0, 1, 2, 3}, {1, 1, 0, 200}};
     const Grid cutShort = {{0, 1, 0, 1}, {1, 0, 1, 0}, {1, 5, 1, 0}, {0, 0, 0, 5}};
     return {
-        {"24-bit bottom-up, cut in its third row", Cut24(false), Width, Height,
+        {"24-bit bottom-up, cut in its third row", Cut24(false), kWidth, kHeight,
          [](int x, int y) { return Shown24(false, x, y); }, "4 of 6 rows missing", 4},
-        {"24-bit top-down, cut in its third row", Cut24(true), Width, Height,
+        {"24-bit top-down, cut in its third row", Cut24(true), kWidth, kHeight,
          [](int x, int y) { return Shown24(true, x, y); }, "4 of 6 rows missing", 4},
         // Run-length data, bottom row first.
-        {"RLE8 ending in its second row", rle(8, Rle8, table256, {4, 1, 0, 0, 2, 2}), 4, 3,
+        {"RLE8 ending in its second row", rle(8, kRle8, table256, {4, 1, 0, 0, 2, 2}), 4, 3,
          Drawn({{-1, -1, -1, -1}, {2, 2, -1, -1}, {1, 1, 1, 1}}), "2 of 3 rows missing", 2},
-        {"RLE8 ending inside an absolute run", rle(8, Rle8, table256, {0, 4, 3, 4, 5}), 4, 3,
+        {"RLE8 ending inside an absolute run", rle(8, kRle8, table256, {0, 4, 3, 4, 5}), 4, 3,
          Drawn({{-1, -1, -1, -1}, {-1, -1, -1, -1}, {3, 4, 5, -1}}), "3 of 3 rows missing", 3},
-        {"RLE4 whose delta is cut short", rle(4, Rle4, table16, {4, 0x12, 0, 0, 0, 2, 1}), 4, 3,
+        {"RLE4 whose delta is cut short", rle(4, kRle4, table16, {4, 0x12, 0, 0, 0, 2, 1}), 4, 3,
          Drawn({{-1, -1, -1, -1}, {-1, -1, -1, -1}, {1, 2, 1, 2}}), "2 of 3 rows missing", 2},
         {"RLE8 ending at its last pixel without an end-of-bitmap mark",
-         rle(8, Rle8, table256, {4, 1, 0, 0, 4, 2, 0, 0, 4, 3}), 4, 3,
+         rle(8, kRle8, table256, {4, 1, 0, 0, 4, 2, 0, 0, 4, 3}), 4, 3,
          Drawn({{3, 3, 3, 3}, {2, 2, 2, 2}, {1, 1, 1, 1}}), ""},
-        {"RLE8 whose end-of-bitmap mark leaves the top rows unset", rle(8, Rle8, table256, {4, 1, 0, 1}), 4, 3,
+        {"RLE8 whose end-of-bitmap mark leaves the top rows unset", rle(8, kRle8, table256, {4, 1, 0, 1}), 4, 3,
          Drawn({{-1, -1, -1, -1}, {-1, -1, -1, -1}, {1, 1, 1, 1}}), ""},
         // Colour tables shorter than the indexes the pixels use.
         {"RLE8 with a 4-entry table its runs reach past",
-         rle(8, Rle8, ColorTable(4, Colour), {4, 1, 0, 0, 2, 7, 2, 2, 0, 0, 0, 3, 9, 1, 2, 0, 1, 5, 0, 1}), 4, 3,
+         rle(8, kRle8, ColorTable(4, Colour), {4, 1, 0, 0, 2, 7, 2, 2, 0, 0, 0, 3, 9, 1, 2, 0, 1, 5, 0, 1}), 4, 3,
          Drawn({{-1, 1, 2, -1}, {-1, -1, 2, 2}, {1, 1, 1, 1}}), "252 of 256 colour table entries missing, used by 4 pixels",
          0, 252},
         {"8-bit with a 2-entry table its pixels reach past",
@@ -234,7 +234,7 @@ TEST(RuveltConvertIncomplete, ConvertsWhatTheReaderFillsInAsTheWindowDoesAndWarn
     }
     // Standard input alike.
     const std::string input = dir.Write("input", Cut24(false));
-    const ProgramResult piped = RunProgram({ConverterProgram, "-", "-"}, input);
+    const ProgramResult piped = RunProgram({kConverterProgram, "-", "-"}, input);
     EXPECT_EQ(piped.exitCode, 0);
     EXPECT_EQ(piped.err, "ruvelt-convert: -: warning: 4 of 6 rows missing\n");
 }
@@ -244,7 +244,7 @@ TEST(RuveltConvertIncomplete, ABatchCountsFilledInFilesAndReportsWhatEachLacks)
     TempDir dir;
     const std::string out = dir.File("out"), report = dir.File("report.jsonl");
     const std::vector<Case> cases = Cases();
-    std::vector<std::string> sources = {dir.Write("whole.bmp", Bmp24(Width, Height, Pixel))};
+    std::vector<std::string> sources = {dir.Write("whole.bmp", Bmp24(kWidth, kHeight, Pixel))};
     int incomplete = 0;
     for (std::size_t i = 0; i < cases.size(); ++i) {
         sources.push_back(dir.Write("case" + std::to_string(i) + ".bmp", cases[i].file));

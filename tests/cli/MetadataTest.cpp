@@ -18,15 +18,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string Program = std::string(RUVELT_BIN_DIR) + "/ruvelt-convert" RUVELT_EXE_SUFFIX;
-const std::string Exiftool = "/usr/bin/exiftool";
+const std::string kProgram = std::string(RUVELT_BIN_DIR) + "/ruvelt-convert" RUVELT_EXE_SUFFIX;
+const std::string kExiftool = "/usr/bin/exiftool";
 // ImageMagick's own programs, whatever else is on the PATH.
-const std::string Identify = "/usr/bin/identify";
-const std::string Convert = "/usr/bin/convert";
+const std::string kIdentify = "/usr/bin/identify";
+const std::string kConvert = "/usr/bin/convert";
 // A real profile from Ghostscript's data, which the suite installs.
-const std::string Srgb = "/usr/share/color/icc/ghostscript/srgb.icc";
+const std::string kSrgb = "/usr/share/color/icc/ghostscript/srgb.icc";
 
-constexpr int Width = 8, Height = 6;
+constexpr int kWidth = 8, kHeight = 6;
 
 Rgb Pixel(int x, int y)
 {
@@ -39,15 +39,15 @@ Rgb Pixel(int x, int y)
 Bytes V5Bitmap(std::int32_t pixelsPerMetre, std::string_view kind, const Bytes& profile)
 {
     Bytes pixels;
-    for (int y = Height - 1; y >= 0; --y)
-        for (int x = 0; x < Width; ++x)
+    for (int y = kHeight - 1; y >= 0; --y)
+        for (int x = 0; x < kWidth; ++x)
             pixels.insert(pixels.end(), {Pixel(x, y).b, Pixel(x, y).g, Pixel(x, y).r});
     Bytes file = {'B', 'M'};
     const std::uint32_t offset = 14 + 124;
     Put32(file, offset + static_cast<std::uint32_t>(pixels.size() + profile.size()));
     Put32(file, 0);
     Put32(file, offset);
-    for (const std::uint32_t field : {124u, std::uint32_t{Width}, std::uint32_t{Height}})
+    for (const std::uint32_t field : {124u, std::uint32_t{kWidth}, std::uint32_t{kHeight}})
         Put32(file, field);
     Put16(file, 1);
     Put16(file, 24);
@@ -87,10 +87,10 @@ bool Missing([[maybe_unused]] const std::string& program)
 
 TEST(RuveltConvertMetadata, KeepsTheDensityAndTheEmbeddedProfileAsOtherReadersSeeThem)
 {
-    if (Missing(Exiftool) || Missing(Identify) || Missing(Convert) || Missing(Srgb))
+    if (Missing(kExiftool) || Missing(kIdentify) || Missing(kConvert) || Missing(kSrgb))
         GTEST_SKIP() << "needs exiftool (libimage-exiftool-perl), ImageMagick and Ghostscript's sRGB profile";
     TempDir dir;
-    const Bytes profile = ReadFileBytes(Srgb);
+    const Bytes profile = ReadFileBytes(kSrgb);
     const struct {
         std::int32_t pixelsPerMetre;
         std::string exif;     // exiftool's unit, x and y, a line each
@@ -103,19 +103,19 @@ TEST(RuveltConvertMetadata, KeepsTheDensityAndTheEmbeddedProfileAsOtherReadersSe
     for (const auto& c : cases) {
         const std::string source = dir.Write("scan.bmp", V5Bitmap(c.pixelsPerMetre, "MBED", profile));
         const std::string target = dir.File("scan.jpg");
-        const ProgramResult run = RunProgram({Program, "--keep-metadata", source, target});
+        const ProgramResult run = RunProgram({kProgram, "--keep-metadata", source, target});
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.err, "");
-        EXPECT_EQ(OutputOf({Exiftool, "-s3", "-JFIF:ResolutionUnit", "-JFIF:XResolution", "-JFIF:YResolution", target}),
+        EXPECT_EQ(OutputOf({kExiftool, "-s3", "-JFIF:ResolutionUnit", "-JFIF:XResolution", "-JFIF:YResolution", target}),
                   c.exif);
-        EXPECT_EQ(OutputOf({Identify, "-format", "%x %y %U", target}), c.magick);
+        EXPECT_EQ(OutputOf({kIdentify, "-format", "%x %y %U", target}), c.magick);
         // The profile's bytes, as exiftool takes them out of the JPEG and as
         // ImageMagick takes them out of the bitmap and out of the JPEG.
-        const std::string fromJpeg = OutputOf({Exiftool, "-b", "-ICC_Profile", target});
+        const std::string fromJpeg = OutputOf({kExiftool, "-b", "-ICC_Profile", target});
         EXPECT_EQ(Bytes(fromJpeg.begin(), fromJpeg.end()), profile);
-        EXPECT_EQ(OutputOf({Convert, source, "icc:-"}), OutputOf({Convert, target, "icc:-"}));
-        EXPECT_EQ(OutputOf({Exiftool, "-s3", "-ICC_Profile:ProfileDescription", target}),
-                  OutputOf({Exiftool, "-s3", "-ProfileDescription", Srgb}));
+        EXPECT_EQ(OutputOf({kConvert, source, "icc:-"}), OutputOf({kConvert, target, "icc:-"}));
+        EXPECT_EQ(OutputOf({kExiftool, "-s3", "-ICC_Profile:ProfileDescription", target}),
+                  OutputOf({kExiftool, "-s3", "-ProfileDescription", kSrgb}));
     }
 }
 
@@ -125,24 +125,24 @@ TEST(RuveltConvertMetadata, ByDefaultWritesTheWindowsBytes)
     TempDir dir;
     const Bytes profile(200, 7);
     const std::string source = dir.Write("scan.bmp", V5Bitmap(11811, "MBED", profile));
-    const ProgramResult run = RunProgram({Program, "-q", "90", source, dir.File("scan.jpg")});
+    const ProgramResult run = RunProgram({kProgram, "-q", "90", source, dir.File("scan.jpg")});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(ReadFileBytes(dir.File("scan.jpg")), CjpegProgressive(Bmp24ForCjpeg(Width, Height, Pixel), 90));
+    EXPECT_EQ(ReadFileBytes(dir.File("scan.jpg")), CjpegProgressive(Bmp24ForCjpeg(kWidth, kHeight, Pixel), 90));
 }
 
 TEST(RuveltConvertMetadata, NamesALinkedProfileAndOpensNoFile)
 {
-    if (Missing(Exiftool))
+    if (Missing(kExiftool))
         GTEST_SKIP() << "needs exiftool (libimage-exiftool-perl)";
     TempDir dir;
     // A linked profile in the folder itself, which must stay unread.
-    const std::string linked = dir.Write("linked.icc", ReadFileBytes(Missing(Srgb) ? Program : Srgb));
+    const std::string linked = dir.Write("linked.icc", ReadFileBytes(Missing(kSrgb) ? kProgram : kSrgb));
     const std::string name = linked;
     Bytes stored(name.begin(), name.end());
     stored.push_back(0);
     const std::string source = dir.Write("scan.bmp", V5Bitmap(11811, "LINK", stored));
     const std::string out = dir.File("out"), report = dir.File("report.jsonl");
-    const ProgramResult run = RunProgram({Program, "--keep-metadata", "--report", report, "-o", out, source});
+    const ProgramResult run = RunProgram({kProgram, "--keep-metadata", "--report", report, "-o", out, source});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "ruvelt-convert: " + source + ": warning: the colour profile is linked to " + name +
                            ", which is not opened\n");
@@ -151,8 +151,8 @@ TEST(RuveltConvertMetadata, NamesALinkedProfileAndOpensNoFile)
                   .find("\"density\":{\"x\":300,\"y\":300,\"unit\":\"dpi\"},\"icc_profile\":\"linked, not opened\",\"index\":0}\n"),
               std::string::npos)
         << std::string(line.begin(), line.end());
-    EXPECT_EQ(OutputOf({Exiftool, "-s3", "-ICC_Profile:all", out + "/scan.jpg"}), "");
-    EXPECT_EQ(OutputOf({Exiftool, "-s3", "-JFIF:XResolution", out + "/scan.jpg"}), "300\n");
+    EXPECT_EQ(OutputOf({kExiftool, "-s3", "-ICC_Profile:all", out + "/scan.jpg"}), "");
+    EXPECT_EQ(OutputOf({kExiftool, "-s3", "-JFIF:XResolution", out + "/scan.jpg"}), "300\n");
 #ifndef _WIN32
     // The files the program opens, as strace sees them: the source, not the profile.
     const std::string strace = "/usr/bin/strace", log = dir.File("opened");
@@ -162,7 +162,7 @@ TEST(RuveltConvertMetadata, NamesALinkedProfileAndOpensNoFile)
     // LeakSanitizer cannot work under a tracer.
     if (kAddressSanitizer)
         argv.insert(argv.end(), {"-E", "ASAN_OPTIONS=detect_leaks=0"});
-    argv.insert(argv.end(), {Program, "--keep-metadata", source, dir.File("traced.jpg")});
+    argv.insert(argv.end(), {kProgram, "--keep-metadata", source, dir.File("traced.jpg")});
     const ProgramResult traced = RunProgram(argv);
     ASSERT_EQ(traced.exitCode, 0) << traced.err;
     const Bytes opened = ReadFileBytes(log);

@@ -157,7 +157,7 @@ TEST(RuveltConvertModes, QuietKeepsOnlyFailuresAndWarningsAndVerboseNamesEachFil
     const std::string failure = "ruvelt-convert: " + bad + refusal + "\n";
     const std::string warning = "ruvelt-convert: warning: quality 0 is read as 1\n";
 #ifndef _WIN32
-    const ProgramResult quiet = RunProgramWithTerminalStderr({ConverterProgram, "--quiet", "-q", "0", "-j", "1", "-o", out, good, bad});
+    const ProgramResult quiet = RunProgramWithTerminalStderr({kConverterProgram, "--quiet", "-q", "0", "-j", "1", "-o", out, good, bad});
     EXPECT_EQ(quiet.exitCode, 1);
     EXPECT_EQ(quiet.err, "ruvelt-convert: warning: quality 0 is read as 1\r\nruvelt-convert: " + bad + refusal + "\r\n");
 #endif
@@ -183,7 +183,7 @@ TEST(RuveltConvertModes, QuietKeepsOnlyFailuresAndWarningsAndVerboseNamesEachFil
 TEST(RuveltConvertModes, TheProgressLineFitsTheTerminalsWidth)
 {
     TempDir dir;
-    std::vector<std::string> arguments = {ConverterProgram, "-j", "1", "-o", dir.File("out")};
+    std::vector<std::string> arguments = {kConverterProgram, "-j", "1", "-o", dir.File("out")};
     for (int i = 0; i < 5; ++i)
         arguments.push_back(dir.Write("f" + std::to_string(i) + ".bmp", Bmp24(200, 150, Pixel)));
     for (const unsigned short columns : std::initializer_list<unsigned short>{20, 40, 132}) {

@@ -37,11 +37,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string Program = std::string(RUVELT_BIN_DIR) + "/ruvelt-convert";
+const std::string kProgram = std::string(RUVELT_BIN_DIR) + "/ruvelt-convert";
 
 ProgramResult RunConvert(std::vector<std::string> arguments)
 {
-    arguments.insert(arguments.begin(), Program);
+    arguments.insert(arguments.begin(), kProgram);
     return RunProgram(arguments, "/dev/null");
 }
 
@@ -113,7 +113,7 @@ class Child {
 public:
     Child(std::vector<std::string> arguments, const std::string& errors)
     {
-        arguments.insert(arguments.begin(), Program);
+        arguments.insert(arguments.begin(), kProgram);
         pid_ = ::fork();
         if (pid_ == 0) {
             const int in = ::open("/dev/null", O_RDONLY);
@@ -627,7 +627,7 @@ TEST(Jobs, TheDefaultFollowsACpuQuotaAsWellAsTheAffinity)
     QuotaGroup group("ruvelt-test-" + std::to_string(::getpid()));
     if (!group.Skip().empty())
         GTEST_SKIP() << group.Skip();
-    const std::vector<std::string> convert = {Program, "-v", "-o", dir.File("out"), good};
+    const std::vector<std::string> convert = {kProgram, "-v", "-o", dir.File("out"), good};
     std::vector<std::string> onTwo = {"/usr/bin/taskset", "-c", "0,1"};
     onTwo.insert(onTwo.end(), convert.begin(), convert.end());
     struct Case {

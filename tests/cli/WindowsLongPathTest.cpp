@@ -15,7 +15,7 @@ using namespace ruvelt::test;
 
 namespace {
 
-const std::string Program = std::string(RUVELT_BIN_DIR) + "/ruvelt-convert" RUVELT_EXE_SUFFIX;
+const std::string kProgram = std::string(RUVELT_BIN_DIR) + "/ruvelt-convert" RUVELT_EXE_SUFFIX;
 
 Rgb Pixel(int x, int y)
 {
@@ -77,12 +77,12 @@ TEST(RuveltConvertLongPaths, ConvertsSourcesFoldersAndTargetsPastTheClassicLimit
     const Bytes expected = CjpegProgressive(Bmp24ForCjpeg(9, 7, Pixel), 90);
 
     const std::string single = deep + "\\single.jpg";
-    const ProgramResult one = RunProgram({Program, "-q", "90", source, single});
+    const ProgramResult one = RunProgram({kProgram, "-q", "90", source, single});
     EXPECT_EQ(one.exitCode, 0) << one.err;
     EXPECT_EQ(ReadLong(single), expected);
 
     const std::string out = dir.Path().string() + "\\out";
-    const ProgramResult walk = RunProgram({Program, "-r", "-u", "-q", "90", "-o", out, dir.Path().string() + "\\tree"});
+    const ProgramResult walk = RunProgram({kProgram, "-r", "-u", "-q", "90", "-o", out, dir.Path().string() + "\\tree"});
     EXPECT_EQ(walk.exitCode, 0) << walk.err;
     EXPECT_EQ(walk.err, "");
     const std::string target = out + "\\" + relative + "photo.jpg";
@@ -92,7 +92,7 @@ TEST(RuveltConvertLongPaths, ConvertsSourcesFoldersAndTargetsPastTheClassicLimit
     // The modification times are read there too: a second update skips it.
     const std::string report = dir.Path().string() + "\\report.jsonl";
     const ProgramResult again =
-        RunProgram({Program, "-r", "-u", "-q", "90", "--report", report, "-o", out, dir.Path().string() + "\\tree"});
+        RunProgram({kProgram, "-r", "-u", "-q", "90", "--report", report, "-o", out, dir.Path().string() + "\\tree"});
     EXPECT_EQ(again.exitCode, 0) << again.err;
     const Bytes lines = ReadFileBytes(report);
     EXPECT_NE(std::string(lines.begin(), lines.end()).find("\"outcome\":\"skipped\""), std::string::npos);

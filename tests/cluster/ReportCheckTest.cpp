@@ -20,11 +20,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string Program = std::string(RUVELT_BIN_DIR) + "/ruvelt-convert";
+const std::string kProgram = std::string(RUVELT_BIN_DIR) + "/ruvelt-convert";
 
 ProgramResult RunConvert(std::vector<std::string> arguments)
 {
-    arguments.insert(arguments.begin(), Program);
+    arguments.insert(arguments.begin(), kProgram);
     return RunProgram(arguments, "/dev/null");
 }
 
@@ -414,7 +414,7 @@ TEST(BaseFolder, HandMadeListsOfPartsKeepTheTreeBelowTheBaseAsAWalkDoes)
     for (const std::string& list : {first, second}) {
         const std::string file = dir.Write("list", Bytes(list.begin(), list.end()));
         const ProgramResult run = RunProgram({"/bin/sh", "-c", "cd \"$1\" && \"$0\" --base scans --files-from \"$2\" -o listed",
-                                              Program, dir.Path().string(), file});
+                                              kProgram, dir.Path().string(), file});
         EXPECT_LE(run.exitCode, 1) << run.err;
     }
     EXPECT_EQ(Tree(dir.Path() / "listed"), Tree(dir.Path() / "walked"));

@@ -17,7 +17,7 @@ using namespace ruvelt::test;
 
 namespace {
 
-constexpr int W = 13, H = 9; // odd sizes: padded rows, partial bytes and blocks
+constexpr int kW = 13, kH = 9; // odd sizes: padded rows, partial bytes and blocks
 
 Rgb Entry(int i)
 {
@@ -42,7 +42,7 @@ std::uint32_t Packed(const Rgb& c)
 // The palette picture's indexes at the given depth, bottom-up rows.
 Bytes IndexRows(int bitCount)
 {
-    return PackRows(W, H, bitCount, false, [bitCount](int x, int y) { return static_cast<std::uint32_t>(Index(x, y, 1 << bitCount)); });
+    return PackRows(kW, kH, bitCount, false, [bitCount](int x, int y) { return static_cast<std::uint32_t>(Index(x, y, 1 << bitCount)); });
 }
 
 // Run-length data of the palette picture, bottom row first: each row
@@ -51,7 +51,7 @@ Bytes RunLengthPixels(int bitCount)
 {
     const int colours = 1 << bitCount;
     Bytes out;
-    for (int y = H - 1; y >= 0; --y) {
+    for (int y = kH - 1; y >= 0; --y) {
         const int absolute = 4;
         out.insert(out.end(), {0, static_cast<std::uint8_t>(absolute)});
         if (bitCount == 8) {
@@ -62,7 +62,7 @@ Bytes RunLengthPixels(int bitCount)
                 out.push_back(static_cast<std::uint8_t>(Index(x, y, colours) << 4 | Index(x + 1, y, colours)));
         }
         // Both stretches above are of an even length in bytes: no padding.
-        for (int x = absolute; x < W; ++x) {
+        for (int x = absolute; x < kW; ++x) {
             const int v = Index(x, y, colours);
             out.insert(out.end(), {1, static_cast<std::uint8_t>(bitCount == 8 ? v : (v << 4 | v))});
         }
@@ -87,38 +87,38 @@ std::vector<FormatCase> FormatCases()
     const auto table = [](int bitCount) { return ColorTable(1 << bitCount, Entry); };
     for (int bitCount : {1, 4, 8})
         cases.push_back({std::to_string(bitCount) + " bpp",
-                         WriteBmp({.width = W, .height = H, .bitCount = bitCount, .colorTable = table(bitCount),
+                         WriteBmp({.width = kW, .height = kH, .bitCount = bitCount, .colorTable = table(bitCount),
                                    .pixels = IndexRows(bitCount)}),
                          palette(bitCount)});
     for (int bitCount : {4, 8})
         cases.push_back({"RLE" + std::to_string(bitCount),
-                         WriteBmp({.width = W, .height = H, .bitCount = bitCount,
+                         WriteBmp({.width = kW, .height = kH, .bitCount = bitCount,
                                    .compression = bitCount == 8 ? BI_RLE8 : BI_RLE4, .colorTable = table(bitCount),
                                    .pixels = RunLengthPixels(bitCount)}),
                          palette(bitCount)});
     cases.push_back({"8 bpp, OS/2 core header",
-                     WriteBmp({.width = W, .height = H, .bitCount = 8, .headerSize = 12, .colorTable = table(8),
+                     WriteBmp({.width = kW, .height = kH, .bitCount = 8, .headerSize = 12, .colorTable = table(8),
                                .pixels = IndexRows(8)}),
                      palette(8)});
 
     const auto direct24 = [](bool topDown) {
-        return PackRows(W, H, 24, topDown, [](int x, int y) { return Packed(Direct(x, y)); });
+        return PackRows(kW, kH, 24, topDown, [](int x, int y) { return Packed(Direct(x, y)); });
     };
     for (bool topDown : {false, true})
         cases.push_back({topDown ? "24 bpp top-down" : "24 bpp bottom-up",
-                         WriteBmp({.width = W, .height = topDown ? -H : H, .pixels = direct24(topDown)}), Direct});
-    cases.push_back({"24 bpp, OS/2 core header", WriteBmp({.width = W, .height = H, .headerSize = 12, .pixels = direct24(false)}),
+                         WriteBmp({.width = kW, .height = topDown ? -kH : kH, .pixels = direct24(topDown)}), Direct});
+    cases.push_back({"24 bpp, OS/2 core header", WriteBmp({.width = kW, .height = kH, .headerSize = 12, .pixels = direct24(false)}),
                      Direct});
     for (bool topDown : {false, true}) {
         // The fourth byte is not part of the colour.
-        const Bytes pixels = PackRows(W, H, 32, topDown, [](int x, int y) { return 0xA5000000u | Packed(Direct(x, y)); });
+        const Bytes pixels = PackRows(kW, kH, 32, topDown, [](int x, int y) { return 0xA5000000u | Packed(Direct(x, y)); });
         cases.push_back({topDown ? "32 bpp top-down" : "32 bpp",
-                         WriteBmp({.width = W, .height = topDown ? -H : H, .bitCount = 32, .pixels = pixels}), Direct});
+                         WriteBmp({.width = kW, .height = topDown ? -kH : kH, .bitCount = 32, .pixels = pixels}), Direct});
     }
     cases.push_back({"32 bpp bit fields",
-                     WriteBmp({.width = W, .height = H, .bitCount = 32, .compression = BI_BITFIELDS,
+                     WriteBmp({.width = kW, .height = kH, .bitCount = 32, .compression = BI_BITFIELDS,
                                .masks = {{0x0000FF00, 0xFF000000, 0x000000FF}}, // red, green, blue
-                               .pixels = PackRows(W, H, 32, false, [](int x, int y) {
+                               .pixels = PackRows(kW, kH, 32, false, [](int x, int y) {
                                    const Rgb c = Direct(x, y);
                                    return std::uint32_t{c.r} << 8 | std::uint32_t{c.g} << 24 | c.b | 0x00110000u;
                                })}),
@@ -158,7 +158,7 @@ TEST(ConvertBitmapFile, GivesCjpegsBytesForTheSamePixelsInEveryFormat)
     for (const FormatCase& c : FormatCases()) {
         TempDir dir;
         const Bytes ours = ReadFileBytes(Convert(c.file, "90", dir));
-        EXPECT_EQ(ours, CjpegProgressive(Bmp24ForCjpeg(W, H, c.pixel), 90)) << c.name;
+        EXPECT_EQ(ours, CjpegProgressive(Bmp24ForCjpeg(kW, kH, c.pixel), 90)) << c.name;
     }
 }
 
@@ -178,17 +178,17 @@ TEST(ConvertBitmapFile, SixteenBitPicturesMatchWithinTheWidening)
         return Rgb{static_cast<std::uint8_t>(v[0] * 255 / 31), static_cast<std::uint8_t>(v[1] * 255 / 31),
                    static_cast<std::uint8_t>(v[2] * 255 / 31)};
     };
-    const BmpSpec rgb555{.width = W, .height = H, .bitCount = 16, .pixels = PackRows(W, H, 16, false, [&](int x, int y) {
+    const BmpSpec rgb555{.width = kW, .height = kH, .bitCount = 16, .pixels = PackRows(kW, kH, 16, false, [&](int x, int y) {
                              const auto v = shown(x, y);
                              return v[0] << 10 | v[1] << 5 | v[2];
                          })};
-    const BmpSpec rgb565{.width = W, .height = H, .bitCount = 16, .compression = BI_BITFIELDS,
-                         .masks = {{0xF800, 0x07E0, 0x001F}}, .pixels = PackRows(W, H, 16, false, [&](int x, int y) {
+    const BmpSpec rgb565{.width = kW, .height = kH, .bitCount = 16, .compression = BI_BITFIELDS,
+                         .masks = {{0xF800, 0x07E0, 0x001F}}, .pixels = PackRows(kW, kH, 16, false, [&](int x, int y) {
                              const auto v = shown(x, y);
                              return v[0] << 11 | (v[1] << 1) << 5 | v[2]; // six-bit green, its low bit 0
                          })};
 
-    const DecodedPicture expected = DecodeWithDjpeg(CjpegProgressive(Bmp24ForCjpeg(W, H, widened), 100));
+    const DecodedPicture expected = DecodeWithDjpeg(CjpegProgressive(Bmp24ForCjpeg(kW, kH, widened), 100));
     for (const auto& [name, layout] : {std::pair{"5-5-5", rgb555}, std::pair{"5-6-5 bit fields", rgb565}}) {
         TempDir dir;
         const DecodedPicture ours = DecodeWithDjpeg(ReadFileBytes(Convert(WriteBmp(layout), "100", dir)));
@@ -236,9 +236,9 @@ TEST(ConvertBitmapFile, ReadsAnyFileNameAsABitmap)
     REQUIRE_PROGRAM(CjpegProgram);
     TempDir dir;
     const auto pixel = [](int x, int y) { return Direct(x, y); };
-    const Bytes expected = CjpegProgressive(Bmp24ForCjpeg(W, H, pixel), 100);
+    const Bytes expected = CjpegProgressive(Bmp24ForCjpeg(kW, kH, pixel), 100);
     for (const char* name : {"picture.dib", "picture.jpg", "picture"}) {
-        const std::string source = dir.Write(name, Bmp24(W, H, pixel));
+        const std::string source = dir.Write(name, Bmp24(kW, kH, pixel));
         ConvertBitmapFile(source, "100", dir.File("out.jpg"));
         EXPECT_EQ(ReadFileBytes(dir.File("out.jpg")), expected) << name;
     }
@@ -320,17 +320,17 @@ TEST(ConvertBitmapFile, ReplacesAnExistingTargetWhole)
     REQUIRE_PROGRAM(CjpegProgram);
     TempDir dir;
     const std::string target = dir.Write("target.jpg", Bytes(100000, 'x')); // longer than the new content
-    ConvertBitmapFile(dir.Write("source.bmp", Bmp24(W, H, Direct)), "100", target);
-    EXPECT_EQ(ReadFileBytes(target), CjpegProgressive(Bmp24ForCjpeg(W, H, Direct), 100));
+    ConvertBitmapFile(dir.Write("source.bmp", Bmp24(kW, kH, Direct)), "100", target);
+    EXPECT_EQ(ReadFileBytes(target), CjpegProgressive(Bmp24ForCjpeg(kW, kH, Direct), 100));
 }
 
 TEST(ConvertBitmapFile, TakesTheSourceItselfAsItsTarget)
 {
     REQUIRE_PROGRAM(CjpegProgram);
     TempDir dir;
-    const std::string source = dir.Write("photo.bmp", Bmp24(W, H, Direct));
+    const std::string source = dir.Write("photo.bmp", Bmp24(kW, kH, Direct));
     ConvertBitmapFile(source, "100", source);
-    EXPECT_EQ(ReadFileBytes(source), CjpegProgressive(Bmp24ForCjpeg(W, H, Direct), 100));
+    EXPECT_EQ(ReadFileBytes(source), CjpegProgressive(Bmp24ForCjpeg(kW, kH, Direct), 100));
 }
 
 TEST(EncodeBitmapFile, GivesOneWorkersStreamAndShortfallOnSeveral)
@@ -345,9 +345,9 @@ TEST(EncodeBitmapFile, GivesOneWorkersStreamAndShortfallOnSeveral)
         cases.push_back({c.file, 0, c.name});
     // Cut in the middle of a row: that row and the ones after it count as missing.
     for (bool topDown : {false, true}) {
-        Bytes cut = WriteBmp({.width = W, .height = topDown ? -H : H,
-                              .pixels = PackRows(W, H, 24, topDown, [](int x, int y) { return Packed(Direct(x, y)); })});
-        const std::size_t stride = (3 * W + 3) / 4 * 4;
+        Bytes cut = WriteBmp({.width = kW, .height = topDown ? -kH : kH,
+                              .pixels = PackRows(kW, kH, 24, topDown, [](int x, int y) { return Packed(Direct(x, y)); })});
+        const std::size_t stride = (3 * kW + 3) / 4 * 4;
         cut.resize(cut.size() - 3 * stride - 5);
         cases.push_back({cut, 4, topDown ? "24 bpp top-down, cut" : "24 bpp bottom-up, cut"});
     }

@@ -24,8 +24,8 @@ using namespace ruvelt::test;
 
 namespace {
 
-constexpr TRect Preview{0, 0, 113, 113};
-constexpr Rgb Red{255, 0, 0};
+constexpr TRect kPreview{0, 0, 113, 113};
+constexpr Rgb kRed{255, 0, 0};
 
 Bytes RedIcon()
 {
@@ -73,7 +73,7 @@ TEST(PictureKinds, WhatEachKindShowsInThePreview)
              ASSERT_EQ(c.images.size(), 1u);
              EXPECT_EQ(c.images[0].dest, (TRectF{0, 0, 32, 32}));
              EXPECT_TRUE(c.images[0].image.hasAlpha);
-             EXPECT_EQ(c.At(31, 31), Red);
+             EXPECT_EQ(c.At(31, 31), kRed);
              EXPECT_EQ(c.At(32, 32), c.background);
              EXPECT_EQ(c.At(112, 112), c.background);
          }},
@@ -102,8 +102,8 @@ TEST(PictureKinds, WhatEachKindShowsInThePreview)
              ASSERT_EQ(c.images.size(), 1u);
              EXPECT_EQ(c.images[0].dest, (TRectF{0, 0, 113, 113}));
              EXPECT_FALSE(c.images[0].image.hasAlpha);
-             EXPECT_TRUE(Near(c.At(0, 0), Red));
-             EXPECT_TRUE(Near(c.At(112, 112), Red));
+             EXPECT_TRUE(Near(c.At(0, 0), kRed));
+             EXPECT_TRUE(Near(c.At(112, 112), kRed));
          }},
     };
     TempDir dir;
@@ -112,7 +112,7 @@ TEST(PictureKinds, WhatEachKindShowsInThePreview)
         TPicture picture;
         picture.LoadFromFile(dir.Write(c.name, c.file));
         RecordingCanvas canvas;
-        picture.Graphic()->Draw(canvas, Preview);
+        picture.Graphic()->Draw(canvas, kPreview);
         c.check(canvas);
     }
 }

@@ -18,7 +18,7 @@ struct QualityCase {
 };
 
 // The quality texts that fit the quality box, with what each becomes.
-const QualityCase Table[] = {
+const QualityCase kTable[] = {
     {"100", 100, 100}, {"75", 75, 75},   {"1", 1, 1},       {"0", 0, 1},        {"150", 150, 100},
     {"256", 0, 1},     {"300", 44, 44},  {"999", 231, 100}, {"-1", 255, 100},   {"-99", 157, 100},
     {"-0", 0, 1},      {"007", 7, 7},    {" 50", 50, 50},   {"$FF", 255, 100},  {"x10", 16, 16},
@@ -53,7 +53,7 @@ private:
 
 TEST(QualityByte, IsTheLowByteOfTheIntegerWithoutARangeTest)
 {
-    for (const QualityCase& c : Table)
+    for (const QualityCase& c : kTable)
         EXPECT_EQ(QualityByte(c.text), c.qualityByte) << '"' << c.text << '"';
     EXPECT_EQ(QualityByte("$12345678"), 0x78);
     EXPECT_EQ(QualityByte("-2147483648"), 0);
@@ -77,7 +77,7 @@ TEST(QualityByte, GivesLibjpegTheEncoderQualityOfTheTable)
         GTEST_SKIP() << "cjpeg (libjpeg-turbo-progs) was not found when the build was configured";
     const int width = 40, height = 24;
     const Bytes bitmap = Bmp24ForCjpeg(width, height, Pattern);
-    for (const QualityCase& c : Table) {
+    for (const QualityCase& c : kTable) {
         PatternRows rows(width);
         const Bytes ours = EncodeProgressiveJpeg(width, height, QualityByte(c.text), rows);
         EXPECT_EQ(ours, CjpegProgressive(bitmap, c.encoderQuality)) << '"' << c.text << '"';

@@ -161,7 +161,7 @@ protected:
         QImage image(kPreviewSize, kPreviewSize, QImage::Format_RGB32);
         image.fill(Qt::white);
         QPainter painter(&image);
-        TQtCanvas canvas(painter);
+        QtCanvas canvas(painter);
         metafile.Draw(canvas, {0, 0, kPreviewSize, kPreviewSize});
         painter.end();
         image.save(QString::fromStdString(Folder() + "/" + file.name + ".preview.png"));

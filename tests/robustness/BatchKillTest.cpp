@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string ConvertProgram = std::string(RUVELT_BIN_DIR) + "/ruvelt-convert";
+const std::string kConvertProgram = std::string(RUVELT_BIN_DIR) + "/ruvelt-convert";
 
 pid_t Start(const std::vector<std::string>& argv)
 {
@@ -70,7 +70,7 @@ TEST(BatchKill, EveryTargetIsOldOrNewWholeAfterAKillAtAnyMoment)
     const std::string out = dir.File("out"), reference = dir.File("reference");
     fs::create_directory(out);
     fs::create_directory(reference);
-    std::vector<std::string> argv = {ConvertProgram, "-j", "2", "-q", "90", "-o", out};
+    std::vector<std::string> argv = {kConvertProgram, "-j", "2", "-q", "90", "-o", out};
     std::vector<Target> targets;
     for (int i = 0; i < 8; ++i) {
         const std::string name = "photo" + std::to_string(i);

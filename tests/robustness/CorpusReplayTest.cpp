@@ -17,7 +17,7 @@ using namespace ruvelt::test;
 
 namespace {
 
-const std::filesystem::path Corpora = std::filesystem::path(RUVELT_SOURCE_DIR) / "tests/fuzz/corpus";
+const std::filesystem::path kCorpora = std::filesystem::path(RUVELT_SOURCE_DIR) / "tests/fuzz/corpus";
 
 // The fuzzer's -timeout (scripts/fuzz): a file that takes longer is a finding.
 constexpr int kSecondsPerFile = 10;
@@ -25,7 +25,7 @@ constexpr int kSecondsPerFile = 10;
 std::size_t Replay(const char* target, void (*run)(std::span<const std::uint8_t>))
 {
     std::size_t files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(Corpora / target)) {
+    for (const auto& entry : std::filesystem::directory_iterator(kCorpora / target)) {
         SCOPED_TRACE(entry.path().string());
         const Bytes input = ReadFileBytes(entry.path().string());
         const ChildOutcome outcome = RunInChild(

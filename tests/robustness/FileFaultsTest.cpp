@@ -30,8 +30,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string ConvertProgram = std::string(RUVELT_BIN_DIR) + "/ruvelt-convert";
-const Bytes Old{'o', 'l', 'd', ' ', 'b', 'y', 't', 'e', 's'};
+const std::string kConvertProgram = std::string(RUVELT_BIN_DIR) + "/ruvelt-convert";
+const Bytes kOld{'o', 'l', 'd', ' ', 'b', 'y', 't', 'e', 's'};
 
 Rgb Pixel(int x, int y)
 {
@@ -57,7 +57,7 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder)
 
 ChildOutcome Convert(const std::string& source, const std::string& target)
 {
-    return RunProgramInChild({ConvertProgram, source, target}, {0, 30});
+    return RunProgramInChild({kConvertProgram, source, target}, {0, 30});
 }
 
 // The command line's line: the window's text, and the system's reason.
@@ -83,7 +83,7 @@ std::vector<std::string> AsUnprivileged(std::vector<std::string> argv)
 
 bool UnprivilegedCanRunTheProgram()
 {
-    return RunProgramInChild(AsUnprivileged({ConvertProgram, "--version"}), {0, 30}).Exited(0);
+    return RunProgramInChild(AsUnprivileged({kConvertProgram, "--version"}), {0, 30}).Exited(0);
 }
 
 // What the convert pipeline says, or "converted".
@@ -103,7 +103,7 @@ TEST(FileFaults, SourcesAndTargetsThatCannotServeFailAtOnceAndChangeNothing)
 {
     TempDir dir;
     const std::string source = dir.Write("photo.bmp", Bmp24(16, 16, Pixel));
-    const std::string target = dir.Write("target.jpg", Old);
+    const std::string target = dir.Write("target.jpg", kOld);
     const std::string fifo = dir.File("pipe");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string longName = dir.File(std::string(300, 'n') + ".bmp");
@@ -153,18 +153,18 @@ TEST(FileFaults, ASourceGoneOrReplacedByAFolderAfterItsLoadCannotBeOpened)
 {
     TempDir dir;
     const std::string source = dir.Write("photo.bmp", Bmp24(8, 8, Pixel));
-    const std::string target = dir.Write("target.jpg", Old);
+    const std::string target = dir.Write("target.jpg", kOld);
     TPicture preview;
     preview.LoadFromFile(source);
     ASSERT_NE(preview.Graphic(), nullptr);
 
     ASSERT_TRUE(fs::remove(source));
     EXPECT_EQ(EngineOutcome(source, target), "EFOpenError: Cannot open file " + source);
-    EXPECT_EQ(ReadFileBytes(target), Old);
+    EXPECT_EQ(ReadFileBytes(target), kOld);
 
     fs::create_directory(source);
     EXPECT_EQ(EngineOutcome(source, target), "EFOpenError: Cannot open file " + source);
-    EXPECT_EQ(ReadFileBytes(target), Old);
+    EXPECT_EQ(ReadFileBytes(target), kOld);
     EXPECT_EQ(fs::directory_entry(source).is_directory(), true);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), 2) << "no temporary file is left";
 }
@@ -222,8 +222,8 @@ TEST(FileFaults, AFolderWithoutWritePermissionRefusesTheTarget)
     EXPECT_TRUE(fs::is_regular_file(longest));
 
     if (!UnprivilegedCanRunTheProgram())
-        GTEST_SKIP() << "runs as root, and nobody cannot run " << ConvertProgram;
-    const std::vector<std::string> argv = AsUnprivileged({ConvertProgram, source, refused});
+        GTEST_SKIP() << "runs as root, and nobody cannot run " << kConvertProgram;
+    const std::vector<std::string> argv = AsUnprivileged({kConvertProgram, source, refused});
     const auto before = Snapshot(dir.Path());
     const ChildOutcome run = RunProgramInChild(argv, {0, 30});
     EXPECT_TRUE(run.Exited(3)) << run.Describe();
@@ -241,8 +241,8 @@ TEST(FileFaults, ASourceTheUserMayNotReadSaysPermissionDenied)
     const std::string target = dir.File("secret.jpg");
 
     if (!UnprivilegedCanRunTheProgram())
-        GTEST_SKIP() << "runs as root, and nobody cannot run " << ConvertProgram;
-    const ChildOutcome run = RunProgramInChild(AsUnprivileged({ConvertProgram, source, target}), {0, 30});
+        GTEST_SKIP() << "runs as root, and nobody cannot run " << kConvertProgram;
+    const ChildOutcome run = RunProgramInChild(AsUnprivileged({kConvertProgram, source, target}), {0, 30});
     EXPECT_TRUE(run.Exited(3)) << run.Describe();
     EXPECT_EQ(run.output, CannotOpen(source, "Permission denied"));
     EXPECT_FALSE(fs::exists(target));
@@ -258,7 +258,7 @@ std::string FullFileSystem(const std::string& folder, bool linked)
     if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
         return {};
-    WriteFileBytes(folder + "/target.jpg", Old);
+    WriteFileBytes(folder + "/target.jpg", kOld);
     if (linked && ::link((folder + "/target.jpg").c_str(), (folder + "/other-name.jpg").c_str()) != 0)
         return {};
     const int filler = ::open((folder + "/filler").c_str(), O_WRONLY | O_CREAT, 0600);

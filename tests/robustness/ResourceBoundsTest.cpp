@@ -34,7 +34,7 @@ using namespace ruvelt::test;
 
 namespace {
 
-const std::string ConvertProgram = std::string(RUVELT_BIN_DIR) + "/ruvelt-convert";
+const std::string kConvertProgram = std::string(RUVELT_BIN_DIR) + "/ruvelt-convert";
 
 // Memory that a refusal may touch: the program, its libraries and a few
 // buffers, nowhere near what the files claim.
@@ -45,7 +45,7 @@ constexpr long kRefusalPeakKiB = 256 * 1024;
         GTEST_SKIP() << "AddressSanitizer reserves its shadow memory beyond any address-space "  \
                         "limit; the plain build runs these"
 
-const std::vector<Rgb> BlackAndWhite{{0, 0, 0}, {255, 255, 255}};
+const std::vector<Rgb> kBlackAndWhite{{0, 0, 0}, {255, 255, 255}};
 
 // A tiny file claiming a large picture: two colours below 9 bits, masks
 // for bit fields.
@@ -53,7 +53,7 @@ Bytes Claim(int width, int height, int bitCount, std::uint32_t compression = 0, 
 {
     BmpSpec plan{.width = width, .height = height, .bitCount = bitCount, .compression = compression, .pixels = std::move(pixels)};
     if (bitCount <= 8) {
-        plan.colorTable = BlackAndWhite;
+        plan.colorTable = kBlackAndWhite;
         plan.colorsUsed = 2;
     }
     if (compression == 3)
@@ -168,7 +168,7 @@ TEST(ResourceBounds, HostileBitmapsConvertOrFailWithTheirOwnMessageUnderFourGiB)
         EXPECT_EQ(std::filesystem::exists(target), c.outcome == "converted");
         std::filesystem::remove(target);
 
-        const ChildOutcome program = RunProgramInChild({ConvertProgram, source, target}, {kFourGiB, 120});
+        const ChildOutcome program = RunProgramInChild({kConvertProgram, source, target}, {kFourGiB, 120});
         if (c.outcome == "converted") {
             EXPECT_TRUE(program.Exited(0)) << program.Describe();
             EXPECT_EQ(program.output, "");
@@ -201,7 +201,7 @@ TEST(ResourceBounds, APictureBeyondTheMachinesMemoryIsRefusedBeforeItIsTouched)
     TempDir dir;
     const std::string source = dir.Write("huge.bmp", Claim(65500, 65500, 1));
     const std::string target = dir.File("huge.jpg");
-    const ChildOutcome program = RunProgramInChild({ConvertProgram, source, target}, {0, 120});
+    const ChildOutcome program = RunProgramInChild({kConvertProgram, source, target}, {0, 120});
     EXPECT_TRUE(program.Exited(1)) << program.Describe();
     EXPECT_EQ(program.output, "ruvelt-convert: Out of memory. (the memory libjpeg asked for)\n");
     EXPECT_LT(program.peakResidentKiB, kRefusalPeakKiB) << program.Describe();

@@ -32,10 +32,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string ConvertProgram = std::string(RUVELT_BIN_DIR) + "/ruvelt-convert";
-const Bytes Old{'o', 'l', 'd', ' ', 'b', 'y', 't', 'e', 's'};
-constexpr uid_t Nobody = 65534;
-constexpr gid_t NoGroup = 65534;
+const std::string kConvertProgram = std::string(RUVELT_BIN_DIR) + "/ruvelt-convert";
+const Bytes kOld{'o', 'l', 'd', ' ', 'b', 'y', 't', 'e', 's'};
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNoGroup = 65534;
 
 Rgb Pixel(int x, int y)
 {
@@ -48,7 +48,7 @@ struct Way {
     std::function<std::string(const std::string& source, const std::string& target)> convert;
 };
 
-const Way Ways[] = {
+const Way kWays[] = {
     {"the convert pipeline",
      [](const std::string& source, const std::string& target) -> std::string {
          try {
@@ -60,7 +60,7 @@ const Way Ways[] = {
      }},
     {"ruvelt-convert",
      [](const std::string& source, const std::string& target) {
-         const ChildOutcome run = RunProgramInChild({ConvertProgram, source, target}, {0, 30});
+         const ChildOutcome run = RunProgramInChild({kConvertProgram, source, target}, {0, 30});
          return run.Exited(0) ? std::string("converted") : run.Describe();
      }},
 };
@@ -105,7 +105,7 @@ std::vector<std::string> AsNobody(std::vector<std::string> argv)
 // its files: as root, through setpriv.
 bool CanRunAsNobody()
 {
-    return ::geteuid() == 0 && RunProgramInChild(AsNobody({ConvertProgram, "--version"}), {0, 30}).Exited(0);
+    return ::geteuid() == 0 && RunProgramInChild(AsNobody({kConvertProgram, "--version"}), {0, 30}).Exited(0);
 }
 
 std::string ToolOutput(const std::vector<std::string>& argv)
@@ -136,9 +136,9 @@ TEST(TargetReplacement, AHardLinkedTargetKeepsItsLinks)
     TempDir dir;
     const std::string source = dir.Write("photo.bmp", Bmp24(16, 16, Pixel));
     const Bytes expected = ExpectedJpeg(dir, source);
-    for (const Way& way : Ways) {
+    for (const Way& way : kWays) {
         SCOPED_TRACE(way.name);
-        const std::string target = dir.Write("target.jpg", Old);
+        const std::string target = dir.Write("target.jpg", kOld);
         const std::string other = dir.File("other-name.jpg");
         fs::remove(other);
         ASSERT_EQ(::link(target.c_str(), other.c_str()), 0);
@@ -168,15 +168,15 @@ TEST(TargetReplacement, AReplacedTargetKeepsOwnerModeAttributesAndAccessControlL
     const std::string folder = dir.File("folder");
     fs::create_directory(folder);
 
-    for (const Way& way : Ways) {
+    for (const Way& way : kWays) {
         SCOPED_TRACE(way.name);
         const std::string target = folder + "/target.jpg";
         const std::string plain = folder + "/plain.jpg";
         ASSERT_TRUE(RunProgramInChild({setfacl, "-b", "-k", folder}, {0, 30}).Exited(0));
         fs::remove(target);
         fs::remove(plain);
-        WriteFileBytes(target, Old);
-        WriteFileBytes(plain, Old);
+        WriteFileBytes(target, kOld);
+        WriteFileBytes(plain, kOld);
         ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
         ASSERT_EQ(::chmod(plain.c_str(), 0604), 0);
         ASSERT_EQ(::setxattr(target.c_str(), "user.camera", "north roof", 10, 0), 0) << "no user attributes here";
@@ -184,7 +184,7 @@ TEST(TargetReplacement, AReplacedTargetKeepsOwnerModeAttributesAndAccessControlL
         // New files in the folder get an access control list from now on.
         ASSERT_TRUE(RunProgramInChild({setfacl, "-d", "-m", "u:nobody:rwx", folder}, {0, 30}).Exited(0));
         if (::geteuid() == 0) {
-            ASSERT_EQ(::chown(target.c_str(), Nobody, NoGroup), 0);
+            ASSERT_EQ(::chown(target.c_str(), kNobody, kNoGroup), 0);
         }
         const struct stat before = StatOf(target);
         const struct stat plainBefore = StatOf(plain);
@@ -229,9 +229,9 @@ TEST(TargetReplacement, AnUnprivilegedUserReplacesWhatTheyMayWriteInPlace)
         gid_t group;
         mode_t fileMode;
     } cases[] = {
-        {"root's file, writable by the group nogroup, in a folder anyone may write", 0777, 0, NoGroup, 0664},
+        {"root's file, writable by the group nogroup, in a folder anyone may write", 0777, 0, kNoGroup, 0664},
         {"a file anyone may write, in a folder only root may write", 0755, 0, 0, 0666},
-        {"nobody's own file, in a folder only root may write", 0755, Nobody, NoGroup, 0644},
+        {"nobody's own file, in a folder only root may write", 0755, kNobody, kNoGroup, 0644},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -239,13 +239,13 @@ TEST(TargetReplacement, AnUnprivilegedUserReplacesWhatTheyMayWriteInPlace)
         fs::remove_all(folder);
         fs::create_directory(folder);
         const std::string target = folder + "/target.jpg";
-        WriteFileBytes(target, Old);
+        WriteFileBytes(target, kOld);
         ASSERT_EQ(::chown(target.c_str(), c.owner, c.group), 0);
         ASSERT_EQ(::chmod(target.c_str(), c.fileMode), 0);
         ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
         const struct stat before = StatOf(target);
 
-        const ChildOutcome run = RunProgramInChild(AsNobody({ConvertProgram, source, target}), {0, 30});
+        const ChildOutcome run = RunProgramInChild(AsNobody({kConvertProgram, source, target}), {0, 30});
         EXPECT_TRUE(run.Exited(0)) << run.Describe();
         const struct stat after = StatOf(target);
         EXPECT_EQ(ReadFileBytes(target), expected);
@@ -319,12 +319,12 @@ TEST(TargetReplacement, StraceShowsTheSyncBeforeTheRenameAndTheFoldersSyncAfter)
     fs::create_directory(folder);
     const std::string one = dir.Write("one.bmp", Bmp24(8, 8, Pixel));
     const std::string two = dir.Write("two.bmp", Bmp24(9, 5, Pixel));
-    WriteFileBytes(folder + "/one.jpg", Old);
+    WriteFileBytes(folder + "/one.jpg", kOld);
     // An unnamed new file shows as "#INODE", a named one by its name.
     const std::string newFile = R"((#\d+|\.ruvelt-[A-Za-z0-9._-]+\.tmp))";
     const std::string temporary = R"(\.ruvelt-[A-Za-z0-9._-]+\.tmp)";
 
-    const std::vector<std::string> single = SyncAndNameCalls(dir, {ConvertProgram, one, folder + "/one.jpg"});
+    const std::vector<std::string> single = SyncAndNameCalls(dir, {kConvertProgram, one, folder + "/one.jpg"});
     std::string joined;
     for (const std::string& c : single)
         joined += c + "\n";
@@ -332,7 +332,7 @@ TEST(TargetReplacement, StraceShowsTheSyncBeforeTheRenameAndTheFoldersSyncAfter)
                                                     temporary + " one\\.jpg\nfsync out\n")))
         << joined;
 
-    const std::vector<std::string> batch = SyncAndNameCalls(dir, {ConvertProgram, "-j", "2", "-o", folder, one, two});
+    const std::vector<std::string> batch = SyncAndNameCalls(dir, {kConvertProgram, "-j", "2", "-o", folder, one, two});
     joined.clear();
     for (const std::string& c : batch)
         joined += c + "\n";

@@ -24,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 
-const Bytes Old{'o', 'l', 'd'};
+const Bytes kOld{'o', 'l', 'd'};
 
 Rgb Pixel(int x, int y)
 {
@@ -72,7 +72,7 @@ TEST_F(WindowFaultsTest, FileSystemFaultsAreShownAndChangeNoTarget)
 {
     const std::string source = WriteSource("photo.bmp");
     ASSERT_TRUE(Load(source).empty());
-    const std::string readOnly = folder_.Write("readonly.jpg", Old);
+    const std::string readOnly = folder_.Write("readonly.jpg", kOld);
     ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
     const std::string target = folder_.File("target.jpg");
 
@@ -84,7 +84,7 @@ TEST_F(WindowFaultsTest, FileSystemFaultsAreShownAndChangeNoTarget)
     EXPECT_TRUE(fs::is_symlink(full));
     ExpectReady();
     EXPECT_EQ(Convert(readOnly), One("Cannot create file " + readOnly + "."));
-    EXPECT_EQ(ReadFileBytes(readOnly), Old);
+    EXPECT_EQ(ReadFileBytes(readOnly), kOld);
     ExpectReady();
 
     // The source deleted, then replaced by a folder, after its load.

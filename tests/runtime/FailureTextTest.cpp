@@ -14,7 +14,7 @@ TEST(FailureText, DescribesEveryKindOfExceptionByClassMessageAndWhetherItIsShown
     struct Case {
         const char* name;
         std::exception_ptr failure;
-        TFailure described;
+        FailureDescription described;
         std::string boxText;
     };
     const Case cases[] = {
@@ -32,7 +32,7 @@ TEST(FailureText, DescribesEveryKindOfExceptionByClassMessageAndWhetherItIsShown
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const TFailure described = DescribeFailure(c.failure);
+        const FailureDescription described = DescribeFailure(c.failure);
         EXPECT_EQ(described.className, c.described.className);
         EXPECT_EQ(described.message, c.described.message);
         EXPECT_EQ(described.silent, c.described.silent);

@@ -28,10 +28,10 @@ using namespace ruvelt::test;
 
 namespace {
 
-const Bytes Content{'J', 'P', 'E', 'G', 0, 0xFF, 0xD9};
-const Bytes Old{'o', 'l', 'd', ' ', 'c', 'o', 'n', 't', 'e', 'n', 't', ' ', 'h', 'e', 'r', 'e'};
+const Bytes kContent{'J', 'P', 'E', 'G', 0, 0xFF, 0xD9};
+const Bytes kOld{'o', 'l', 'd', ' ', 'c', 'o', 'n', 't', 'e', 'n', 't', ' ', 'h', 'e', 'r', 'e'};
 
-std::string FailureOf(const std::string& fileName, const Bytes& data = Content)
+std::string FailureOf(const std::string& fileName, const Bytes& data = kContent)
 {
     try {
         WriteWholeFile(fileName, data);
@@ -62,10 +62,10 @@ TEST(WriteWholeFile, CreatesTheFileWithTheBytesAndTheUmasksMode)
 {
     TempDir dir;
     const mode_t saved = ::umask(027);
-    WriteWholeFile(dir.File("new.jpg"), Content);
+    WriteWholeFile(dir.File("new.jpg"), kContent);
     WriteWholeFile(dir.File("empty.jpg"), {});
     ::umask(saved);
-    EXPECT_EQ(ReadFileBytes(dir.File("new.jpg")), Content);
+    EXPECT_EQ(ReadFileBytes(dir.File("new.jpg")), kContent);
     EXPECT_EQ(ModeOf(dir.File("new.jpg")), 0640u);
     EXPECT_TRUE(ReadFileBytes(dir.File("empty.jpg")).empty());
     EXPECT_EQ(FilesIn(dir), 2u) << "no temporary file is left";
@@ -74,12 +74,12 @@ TEST(WriteWholeFile, CreatesTheFileWithTheBytesAndTheUmasksMode)
 TEST(WriteWholeFile, ReplacesAnExistingFileKeepingItsPermissions)
 {
     TempDir dir;
-    const std::string target = dir.Write("old.jpg", Old); // longer than the new content
+    const std::string target = dir.Write("old.jpg", kOld); // longer than the new content
     ASSERT_EQ(::chmod(target.c_str(), 0604), 0);
     const mode_t saved = ::umask(077);
-    WriteWholeFile(target, Content);
+    WriteWholeFile(target, kContent);
     ::umask(saved);
-    EXPECT_EQ(ReadFileBytes(target), Content);
+    EXPECT_EQ(ReadFileBytes(target), kContent);
     EXPECT_EQ(ModeOf(target), 0604u);
     EXPECT_EQ(FilesIn(dir), 1u);
 }
@@ -87,12 +87,12 @@ TEST(WriteWholeFile, ReplacesAnExistingFileKeepingItsPermissions)
 TEST(WriteWholeFile, WritesThroughASymbolicLink)
 {
     TempDir dir;
-    const std::string file = dir.Write("file.jpg", Old);
+    const std::string file = dir.Write("file.jpg", kOld);
     const std::string link = dir.File("link.jpg");
     ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
-    WriteWholeFile(link, Content);
+    WriteWholeFile(link, kContent);
     EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(ReadFileBytes(file), Content);
+    EXPECT_EQ(ReadFileBytes(file), kContent);
 }
 
 #endif
@@ -100,7 +100,7 @@ TEST(WriteWholeFile, WritesThroughASymbolicLink)
 TEST(WriteWholeFile, RefusesNamesItCannotCreateAndKeepsWhatIsThere)
 {
     TempDir dir;
-    const std::string plainFile = dir.Write("plain", Old);
+    const std::string plainFile = dir.Write("plain", kOld);
     std::vector<std::string> names = {
         dir.File("missing/target.jpg"),  // a folder that does not exist
         dir.Path().string(),             // a folder
@@ -109,7 +109,7 @@ TEST(WriteWholeFile, RefusesNamesItCannotCreateAndKeepsWhatIsThere)
         "",
     };
 #ifndef _WIN32
-    const std::string readOnly = dir.Write("read-only.jpg", Old);
+    const std::string readOnly = dir.Write("read-only.jpg", kOld);
     ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
     const std::string fifo = dir.File("fifo.jpg");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -119,9 +119,9 @@ TEST(WriteWholeFile, RefusesNamesItCannotCreateAndKeepsWhatIsThere)
     const std::size_t files = FilesIn(dir);
     for (const std::string& name : names)
         EXPECT_EQ(FailureOf(name), "EFCreateError: Cannot create file " + name);
-    EXPECT_EQ(ReadFileBytes(plainFile), Old);
+    EXPECT_EQ(ReadFileBytes(plainFile), kOld);
 #ifndef _WIN32
-    EXPECT_EQ(ReadFileBytes(readOnly), Old);
+    EXPECT_EQ(ReadFileBytes(readOnly), kOld);
 #endif
     EXPECT_EQ(FilesIn(dir), files) << "no temporary file is left";
 }
@@ -134,14 +134,14 @@ TEST(WriteWholeFile, RefusesAFileTheUserMayNotWrite)
     // A folder anyone may write in, holding a file only its owner may write:
     // only the file's permission decides.
     ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
-    const std::string target = dir.Write("theirs.jpg", Old);
+    const std::string target = dir.Write("theirs.jpg", kOld);
     ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
     const auto attempt = [&] { return FailureOf(target) == "EFCreateError: Cannot create file " + target; };
     if (::geteuid() != 0)
         GTEST_SKIP() << "runs as root, to give the file to another user than the one who writes";
     ASSERT_EQ(::chown(target.c_str(), 0, 0), 0);
     EXPECT_TRUE(HoldsAsNobody(attempt));
-    EXPECT_EQ(ReadFileBytes(target), Old);
+    EXPECT_EQ(ReadFileBytes(target), kOld);
     EXPECT_EQ(FilesIn(dir), 1u);
 }
 
@@ -153,7 +153,7 @@ TEST(WriteWholeFile, AFullDeviceIsAWriteError)
 TEST(WriteWholeFile, AShortWriteKeepsTheOldFileAndLeavesNothingBehind)
 {
     TempDir dir;
-    const std::string target = dir.Write("target.jpg", Old);
+    const std::string target = dir.Write("target.jpg", kOld);
     // A file size limit makes the file take fewer bytes than given, as a
     // full disk would.
     rlimit saved{};
@@ -167,7 +167,7 @@ TEST(WriteWholeFile, AShortWriteKeepsTheOldFileAndLeavesNothingBehind)
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_EQ(failure, "EWriteError: Stream write error");
-    EXPECT_EQ(ReadFileBytes(target), Old);
+    EXPECT_EQ(ReadFileBytes(target), kOld);
     EXPECT_EQ(FilesIn(dir), 1u) << "no temporary file is left";
 }
 
@@ -207,7 +207,7 @@ TEST(WriteWholeFile, WritesIntoAFifoWithAReader)
 TEST(TargetGroup, NamesNothingUntilItCommits)
 {
     TempDir dir;
-    const std::string existing = dir.Write("existing.jpg", Old);
+    const std::string existing = dir.Write("existing.jpg", kOld);
     const std::string fresh = dir.File("fresh.jpg");
     const Bytes other{'o', 't', 'h', 'e', 'r'};
     std::vector<std::string> reports;
@@ -216,16 +216,16 @@ TEST(TargetGroup, NamesNothingUntilItCommits)
     };
     {
         TargetGroup dropped;
-        dropped.Write(existing, Content, report("dropped"));
-        dropped.Write(fresh, Content, report("dropped"));
+        dropped.Write(existing, kContent, report("dropped"));
+        dropped.Write(fresh, kContent, report("dropped"));
     }
-    EXPECT_EQ(ReadFileBytes(existing), Old);
+    EXPECT_EQ(ReadFileBytes(existing), kOld);
     EXPECT_EQ(FilesIn(dir), 1u);
 
     TargetGroup group;
-    group.Write(existing, Content, report("existing"));
+    group.Write(existing, kContent, report("existing"));
     group.Write(fresh, other, report("fresh"));
-    EXPECT_EQ(ReadFileBytes(existing), Old);
+    EXPECT_EQ(ReadFileBytes(existing), kOld);
     EXPECT_FALSE(std::filesystem::exists(fresh));
 #ifndef _WIN32
     // (Windows names them for the move, each a temporary name of its own.)
@@ -234,7 +234,7 @@ TEST(TargetGroup, NamesNothingUntilItCommits)
     EXPECT_TRUE(reports.empty());
 
     group.Commit();
-    EXPECT_EQ(ReadFileBytes(existing), Content);
+    EXPECT_EQ(ReadFileBytes(existing), kContent);
     EXPECT_EQ(ReadFileBytes(fresh), other);
     EXPECT_EQ(FilesIn(dir), 2u);
     EXPECT_EQ(reports, (std::vector<std::string>{"existing done", "fresh done"}));
@@ -252,15 +252,15 @@ TEST(TargetGroup, ThrowsWhatFailsWhileWritingAndCommitsTheRest)
     int reports = 0;
     TargetGroup group;
     try {
-        group.Write(missing, Content, [&reports](std::exception_ptr) { ++reports; });
+        group.Write(missing, kContent, [&reports](std::exception_ptr) { ++reports; });
         ADD_FAILURE() << "no failure";
     } catch (const EFCreateError& e) {
         EXPECT_EQ(e.Message(), "Cannot create file " + missing);
     }
-    group.Write(good, Content, [&reports](std::exception_ptr failure) { reports += failure ? 100 : 1; });
+    group.Write(good, kContent, [&reports](std::exception_ptr failure) { reports += failure ? 100 : 1; });
     group.Commit();
     EXPECT_EQ(reports, 1);
-    EXPECT_EQ(ReadFileBytes(good), Content);
+    EXPECT_EQ(ReadFileBytes(good), kContent);
 }
 
 #ifndef _WIN32
@@ -279,7 +279,7 @@ TEST(TargetGroup, GivesATargetItsModificationTimeBeforeItIsNamed)
         TempDir dir;
         const std::string target = dir.File("target.jpg");
         if (c.exists)
-            dir.Write("target.jpg", Old);
+            dir.Write("target.jpg", kOld);
         if (c.linked) {
             ASSERT_EQ(::link(target.c_str(), dir.File("link.jpg").c_str()), 0);
         }
@@ -287,7 +287,7 @@ TEST(TargetGroup, GivesATargetItsModificationTimeBeforeItIsNamed)
         bool reported = false;
         TargetGroup group;
         group.Write(
-            target, Content,
+            target, kContent,
             [&](std::exception_ptr failure) {
                 EXPECT_FALSE(failure);
                 reported = true;
@@ -298,7 +298,7 @@ TEST(TargetGroup, GivesATargetItsModificationTimeBeforeItIsNamed)
         ASSERT_TRUE(reported);
         EXPECT_EQ(seen.st_mtim.tv_sec, time.tv_sec);
         EXPECT_EQ(seen.st_mtim.tv_nsec, time.tv_nsec);
-        EXPECT_EQ(ReadFileBytes(target), Content);
+        EXPECT_EQ(ReadFileBytes(target), kContent);
         EXPECT_EQ(seen.st_nlink, c.linked ? 2u : 1u);
     }
 }
@@ -313,7 +313,7 @@ TEST(TargetGroup, ReportsATargetThatCannotTakeItsNameAtCommit)
     const std::string good = dir.File("good.jpg");
     std::vector<std::string> reports;
     TargetGroup group;
-    group.Write(lost, Content, [&reports](std::exception_ptr failure) {
+    group.Write(lost, kContent, [&reports](std::exception_ptr failure) {
         try {
             if (failure)
                 std::rethrow_exception(failure);
@@ -322,10 +322,10 @@ TEST(TargetGroup, ReportsATargetThatCannotTakeItsNameAtCommit)
             reports.push_back("lost: " + e.Message());
         }
     });
-    group.Write(good, Content, [&reports](std::exception_ptr failure) { reports.push_back(failure ? "good failed" : "good done"); });
+    group.Write(good, kContent, [&reports](std::exception_ptr failure) { reports.push_back(failure ? "good failed" : "good done"); });
     ASSERT_TRUE(std::filesystem::remove(dir.File("gone"))) << "an unnamed file leaves its folder empty";
     group.Commit();
     EXPECT_EQ(reports, (std::vector<std::string>{"lost: Cannot create file " + lost, "good done"}));
-    EXPECT_EQ(ReadFileBytes(good), Content);
+    EXPECT_EQ(ReadFileBytes(good), kContent);
 }
 #endif

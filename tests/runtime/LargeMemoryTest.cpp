@@ -9,7 +9,7 @@ using namespace ruvelt;
 
 namespace {
 
-constexpr std::size_t MiB = std::size_t{1} << 20;
+constexpr std::size_t kMiB = std::size_t{1} << 20;
 
 // The first byte in [from, to) that is not value, or to.
 std::size_t FirstOther(const std::uint8_t* memory, std::size_t from, std::size_t to, std::uint8_t value)
@@ -39,9 +39,9 @@ private:
 
 TEST(LargeMemory, IsZeroFilledAndStartsOnAHugePageBoundary)
 {
-    const Mapping mapping(9 * MiB + 123);
+    const Mapping mapping(9 * kMiB + 123);
     ASSERT_NE(mapping.Data(), nullptr);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(mapping.Data()) % (2 * MiB), 0u);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(mapping.Data()) % (2 * kMiB), 0u);
     EXPECT_EQ(FirstOther(mapping.Data(), 0, mapping.Size(), 0), mapping.Size());
     // Every byte is ours to write.
     std::memset(mapping.Data(), 0x5A, mapping.Size());
@@ -56,22 +56,22 @@ TEST(LargeMemory, RefusesWhatCannotBeHad)
 
 TEST(LargeMemory, DiscardsOnlyTheWholeHugePagesInside)
 {
-    // 9 MiB: four huge pages and a tail of 1 MiB, which the end closes.
+    // 9 kMiB: four huge pages and a tail of 1 kMiB, which the end closes.
     struct Case {
         std::size_t offset, length;
         std::size_t zeroFrom, zeroTo; // what reads as zero afterwards
         const char* what;
     } cases[] = {
-        {1 * MiB, 6 * MiB + MiB / 2, 2 * MiB, 6 * MiB, "rounded inward at both ends"},
-        {2 * MiB, 2 * MiB, 2 * MiB, 4 * MiB, "exactly one page"},
-        {3 * MiB, MiB, 0, 0, "within one page: nothing"},
-        {7 * MiB, 2 * MiB, 8 * MiB, 9 * MiB, "up to the end: the tail goes too"},
-        {7 * MiB, 100 * MiB, 8 * MiB, 9 * MiB, "past the end: cut at the end"},
-        {0, 9 * MiB, 0, 9 * MiB, "all of it"},
-        {9 * MiB, MiB, 0, 0, "after the end: nothing"},
+        {1 * kMiB, 6 * kMiB + kMiB / 2, 2 * kMiB, 6 * kMiB, "rounded inward at both ends"},
+        {2 * kMiB, 2 * kMiB, 2 * kMiB, 4 * kMiB, "exactly one page"},
+        {3 * kMiB, kMiB, 0, 0, "within one page: nothing"},
+        {7 * kMiB, 2 * kMiB, 8 * kMiB, 9 * kMiB, "up to the end: the tail goes too"},
+        {7 * kMiB, 100 * kMiB, 8 * kMiB, 9 * kMiB, "past the end: cut at the end"},
+        {0, 9 * kMiB, 0, 9 * kMiB, "all of it"},
+        {9 * kMiB, kMiB, 0, 0, "after the end: nothing"},
     };
     for (const Case& c : cases) {
-        const Mapping mapping(9 * MiB);
+        const Mapping mapping(9 * kMiB);
         ASSERT_NE(mapping.Data(), nullptr);
         std::memset(mapping.Data(), 0xC3, mapping.Size());
         DiscardLargeMemory(mapping.Data(), mapping.Size(), c.offset, c.length);

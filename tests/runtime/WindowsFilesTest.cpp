@@ -117,15 +117,15 @@ std::vector<std::wstring> NamesIn(const TempDir& dir)
     return names;
 }
 
-const Bytes Old = {'o', 'l', 'd'};
-const Bytes New = {'n', 'e', 'w', '!'};
+const Bytes kOld = {'o', 'l', 'd'};
+const Bytes kNew = {'n', 'e', 'w', '!'};
 
 } // namespace
 
 TEST(WindowsFiles, ASourceHeldOpenForWritingElsewhereDoesNotOpen)
 {
     TempDir dir;
-    const std::string source = dir.Write("source.bmp", Old);
+    const std::string source = dir.Write("source.bmp", kOld);
     {
         const HeldElsewhere writer("write", source);
         EXPECT_EQ(CannotOpen(source), "Cannot open file " + source);
@@ -133,13 +133,13 @@ TEST(WindowsFiles, ASourceHeldOpenForWritingElsewhereDoesNotOpen)
     // Held for reading only, it opens and reads.
     const HeldElsewhere reader("read", source);
     TFileStream stream(source);
-    EXPECT_EQ(stream.ReadAll(), Old);
+    EXPECT_EQ(stream.ReadAll(), kOld);
 }
 
 TEST(WindowsFiles, NobodyWritesASourceWhileItIsRead)
 {
     TempDir dir;
-    const std::string source = dir.Write("source.bmp", Old);
+    const std::string source = dir.Write("source.bmp", kOld);
     const TFileStream stream(source);
     const HANDLE writer = ::CreateFileW(Wide(source).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -166,38 +166,38 @@ TEST(WindowsFiles, WhatIsNoDiskFileDoesNotOpenWithTheNameAsGiven)
 TEST(WindowsFiles, ATargetOpenElsewhereIsNotReplaced)
 {
     TempDir dir;
-    const std::string target = dir.Write("target.jpg", Old);
+    const std::string target = dir.Write("target.jpg", kOld);
     for (const char* mode : {"read", "write"}) {
         const HeldElsewhere holder(mode, target);
-        EXPECT_EQ(CannotCreate(target, New), "Cannot create file " + target) << mode;
+        EXPECT_EQ(CannotCreate(target, kNew), "Cannot create file " + target) << mode;
     }
-    EXPECT_EQ(ReadFileBytes(target), Old);
+    EXPECT_EQ(ReadFileBytes(target), kOld);
     EXPECT_EQ(NamesIn(dir), std::vector<std::wstring>{L"target.jpg"}) << "a temporary file was left";
 }
 
 TEST(WindowsFiles, AReadOnlyTargetOrAFolderIsNotReplaced)
 {
     TempDir dir;
-    const std::string target = dir.Write("target.jpg", Old);
+    const std::string target = dir.Write("target.jpg", kOld);
     ASSERT_TRUE(::SetFileAttributesW(Wide(target).c_str(), FILE_ATTRIBUTE_READONLY));
-    EXPECT_EQ(CannotCreate(target, New), "Cannot create file " + target);
-    EXPECT_EQ(ReadFileBytes(target), Old);
+    EXPECT_EQ(CannotCreate(target, kNew), "Cannot create file " + target);
+    EXPECT_EQ(ReadFileBytes(target), kOld);
     ::SetFileAttributesW(Wide(target).c_str(), FILE_ATTRIBUTE_NORMAL);
 
     for (const std::string& name : {dir.Path().string(), dir.File("no folder\\target.jpg"), dir.File("ends\\")})
-        EXPECT_EQ(CannotCreate(name, New), "Cannot create file " + name);
+        EXPECT_EQ(CannotCreate(name, kNew), "Cannot create file " + name);
     EXPECT_EQ(NamesIn(dir), std::vector<std::wstring>{L"target.jpg"});
 }
 
 TEST(WindowsFiles, ATargetIsReplacedWholeAndADeviceWrittenWhereItStands)
 {
     TempDir dir;
-    const std::string target = dir.Write("target.jpg", Old);
-    WriteWholeFile(target, New);
-    EXPECT_EQ(ReadFileBytes(target), New);
+    const std::string target = dir.Write("target.jpg", kOld);
+    WriteWholeFile(target, kNew);
+    EXPECT_EQ(ReadFileBytes(target), kNew);
     WriteWholeFile(dir.File("empty.jpg"), {});
     EXPECT_EQ(ReadFileBytes(dir.File("empty.jpg")), Bytes{});
-    WriteWholeFile("NUL", New);
+    WriteWholeFile("NUL", kNew);
     EXPECT_EQ(NamesIn(dir).size(), 2u);
 }
 
@@ -205,18 +205,18 @@ TEST(WindowsFiles, AReplacedTargetKeepsItsAttributes)
 {
     TempDir dir;
     // What a file just written has of its own: the archive mark, or none.
-    constexpr DWORD Shown = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    constexpr DWORD kShown = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
     const DWORD cases[] = {
         FILE_ATTRIBUTE_HIDDEN,
         FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM,
         FILE_ATTRIBUTE_NORMAL,
     };
     for (const DWORD attributes : cases) {
-        const std::string target = dir.Write("target.jpg", Old);
+        const std::string target = dir.Write("target.jpg", kOld);
         ASSERT_TRUE(::SetFileAttributesW(Wide(target).c_str(), attributes));
-        WriteWholeFile(target, New);
-        EXPECT_EQ(ReadFileBytes(target), New);
-        EXPECT_EQ(::GetFileAttributesW(Wide(target).c_str()) & Shown, attributes & Shown) << attributes;
+        WriteWholeFile(target, kNew);
+        EXPECT_EQ(ReadFileBytes(target), kNew);
+        EXPECT_EQ(::GetFileAttributesW(Wide(target).c_str()) & kShown, attributes & kShown) << attributes;
         ASSERT_TRUE(::SetFileAttributesW(Wide(target).c_str(), FILE_ATTRIBUTE_NORMAL));
         std::filesystem::remove(target);
     }
@@ -237,14 +237,14 @@ long long WrittenSeconds(const std::string& fileName)
 TEST(WindowsFiles, AGroupNamesItsTargetsAtCommitWithTheirTimesAndRefusesOneTakenMeanwhile)
 {
     TempDir dir;
-    const std::string kept = dir.Write("kept.jpg", Old), taken = dir.Write("taken.jpg", Old);
+    const std::string kept = dir.Write("kept.jpg", kOld), taken = dir.Write("taken.jpg", kOld);
     const std::string created = dir.File("created.jpg");
     const std::timespec time{1000000000, 0}; // 2001-09-09
     std::vector<std::string> outcomes;
     {
         TargetGroup group;
         for (const std::string& name : {kept, taken, created})
-            group.Write(name, New, [&outcomes, name](std::exception_ptr failure) {
+            group.Write(name, kNew, [&outcomes, name](std::exception_ptr failure) {
                 try {
                     if (failure)
                         std::rethrow_exception(failure);
@@ -253,16 +253,16 @@ TEST(WindowsFiles, AGroupNamesItsTargetsAtCommitWithTheirTimesAndRefusesOneTaken
                     outcomes.push_back(name + ": " + error.what());
                 }
             }, time);
-        EXPECT_EQ(ReadFileBytes(kept), Old) << "a target changed before the commit";
+        EXPECT_EQ(ReadFileBytes(kept), kOld) << "a target changed before the commit";
         EXPECT_FALSE(std::filesystem::exists(Wide(created)));
         const HeldElsewhere holder("read", taken);
         group.Commit();
     }
     EXPECT_EQ(outcomes, (std::vector<std::string>{kept + ": written", taken + ": Cannot create file " + taken,
                                                   created + ": written"}));
-    EXPECT_EQ(ReadFileBytes(kept), New);
-    EXPECT_EQ(ReadFileBytes(created), New);
-    EXPECT_EQ(ReadFileBytes(taken), Old);
+    EXPECT_EQ(ReadFileBytes(kept), kNew);
+    EXPECT_EQ(ReadFileBytes(created), kNew);
+    EXPECT_EQ(ReadFileBytes(taken), kOld);
     EXPECT_EQ(WrittenSeconds(kept), 1000000000);
     EXPECT_EQ(WrittenSeconds(created), 1000000000);
     std::vector<std::wstring> names = NamesIn(dir);

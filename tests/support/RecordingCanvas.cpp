@@ -11,7 +11,7 @@ RecordingCanvas::RecordingCanvas(int width, int height, Rgb background_)
 {
 }
 
-void RecordingCanvas::DrawImage(const TRectF& dest, const TPixelImage& image)
+void RecordingCanvas::DrawImage(const TRectF& dest, const PixelImage& image)
 {
     images.push_back({dest, image});
     const double w = dest.right - dest.left, h = dest.bottom - dest.top;
@@ -39,13 +39,13 @@ void RecordingCanvas::DrawImage(const TRectF& dest, const TPixelImage& image)
     }
 }
 
-void RecordingCanvas::DrawPath(const TPath& path, const TPen* pen, const TBrush* brush, TFillRule rule)
+void RecordingCanvas::DrawPath(const CanvasPath& path, const TPen* pen, const TBrush* brush, FillRule rule)
 {
     paths.push_back({path, pen ? std::optional<TPen>(*pen) : std::nullopt,
                      brush ? std::optional<TBrush>(*brush) : std::nullopt, rule});
 }
 
-void RecordingCanvas::DrawText(const TTextOut& text)
+void RecordingCanvas::DrawText(const CanvasText& text)
 {
     texts.push_back(text);
 }
@@ -55,13 +55,13 @@ Rgb RecordingCanvas::At(int x, int y) const
     return pixels_.at(static_cast<std::size_t>(y) * width_ + x);
 }
 
-std::vector<TPointF> EndPoints(const TPath& path)
+std::vector<TPointF> EndPoints(const CanvasPath& path)
 {
     std::vector<TPointF> points;
-    for (const TPath::Element& e : path.elements) {
-        if (e.op == TPath::Op::MoveTo || e.op == TPath::Op::LineTo)
+    for (const CanvasPath::Element& e : path.elements) {
+        if (e.op == CanvasPath::Op::MoveTo || e.op == CanvasPath::Op::LineTo)
             points.push_back(e.points[0]);
-        else if (e.op == TPath::Op::CubicTo)
+        else if (e.op == CanvasPath::Op::CubicTo)
             points.push_back(e.points[2]);
     }
     return points;

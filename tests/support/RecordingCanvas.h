@@ -15,26 +15,26 @@ class RecordingCanvas final : public TCanvas {
 public:
     struct ImageCall {
         TRectF dest;
-        TPixelImage image;
+        PixelImage image;
     };
     struct PathCall {
-        TPath path;
+        CanvasPath path;
         std::optional<TPen> pen;
         std::optional<TBrush> brush;
-        TFillRule rule;
+        FillRule rule;
     };
 
     // A width x height buffer, every pixel background: the window's colour
     // showing through where nothing covers it.
     RecordingCanvas(int width = 113, int height = 113, Rgb background = {212, 208, 200});
 
-    void DrawImage(const TRectF& dest, const TPixelImage& image) override;
-    void DrawPath(const TPath& path, const TPen* pen, const TBrush* brush, TFillRule rule) override;
-    void DrawText(const TTextOut& text) override;
+    void DrawImage(const TRectF& dest, const PixelImage& image) override;
+    void DrawPath(const CanvasPath& path, const TPen* pen, const TBrush* brush, FillRule rule) override;
+    void DrawText(const CanvasText& text) override;
 
     std::vector<ImageCall> images;
     std::vector<PathCall> paths;
-    std::vector<TTextOut> texts;
+    std::vector<CanvasText> texts;
     std::size_t Calls() const { return images.size() + paths.size() + texts.size(); }
 
     // The buffer's pixel; images are painted by whole pixels, as the
@@ -48,6 +48,6 @@ private:
 };
 
 // The points a path passes through, in order (a curve gives its end point).
-std::vector<TPointF> EndPoints(const TPath& path);
+std::vector<TPointF> EndPoints(const CanvasPath& path);
 
 } // namespace ruvelt::test

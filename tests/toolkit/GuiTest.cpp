@@ -21,7 +21,7 @@ int argc = 1;
 char programName[] = "gui_tests";
 char* argv[] = {programName, nullptr};
 
-constexpr int WaitLimitMs = 5000;
+constexpr int kWaitLimitMs = 5000;
 
 } // namespace
 
@@ -43,7 +43,7 @@ void WhenModal(const std::function<bool(QWidget*)>& isWanted, const std::functio
             timer->deleteLater();
             timer->stop();
             action(modal);
-        } else if (started->elapsed() > WaitLimitMs) {
+        } else if (started->elapsed() > kWaitLimitMs) {
             timer->deleteLater();
             timer->stop();
             ADD_FAILURE() << "the expected modal window did not open";

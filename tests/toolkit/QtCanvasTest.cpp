@@ -20,7 +20,7 @@ protected:
     void Paint(Draw draw)
     {
         QPainter painter(&target_);
-        TQtCanvas canvas(painter);
+        QtCanvas canvas(painter);
         draw(canvas);
     }
     QRgb At(int x, int y) const { return target_.pixel(x, y) & 0xFFFFFFu; }
@@ -29,18 +29,18 @@ protected:
     {
         target_ = QImage(width, height, QImage::Format_RGB32);
         target_.fill(Qt::white);
-        TPath line;
+        CanvasPath line;
         line.MoveTo(from);
         line.LineTo(to);
-        Paint([&](TCanvas& canvas) { canvas.DrawPath(line, &pen, nullptr, TFillRule::Alternate); });
+        Paint([&](TCanvas& canvas) { canvas.DrawPath(line, &pen, nullptr, FillRule::Alternate); });
     }
 
     QImage target_;
 };
 
-TPixelImage Pixels(int width, int height, bool hasAlpha, std::vector<std::uint32_t> argb)
+PixelImage Pixels(int width, int height, bool hasAlpha, std::vector<std::uint32_t> argb)
 {
-    TPixelImage image{width, height, hasAlpha, {}};
+    PixelImage image{width, height, hasAlpha, {}};
     for (std::uint32_t pixel : argb)
         for (int shift : {0, 8, 16, 24})
             image.bgra.push_back(static_cast<std::uint8_t>(pixel >> shift));
@@ -49,7 +49,7 @@ TPixelImage Pixels(int width, int height, bool hasAlpha, std::vector<std::uint32
 
 TEST_F(QtCanvasTest, DrawImageRepeatsWholePixelsWithoutSmoothing)
 {
-    const TPixelImage image = Pixels(2, 2, false, {0xFF0000, 0x00FF00, 0x0000FF, 0x000000});
+    const PixelImage image = Pixels(2, 2, false, {0xFF0000, 0x00FF00, 0x0000FF, 0x000000});
     Paint([&](TCanvas& canvas) { canvas.DrawImage({0, 0, 8, 8}, image); });
     // Each source pixel becomes a 4 x 4 block of exactly its colour, edges
     // included: nothing is mixed.
@@ -63,7 +63,7 @@ TEST_F(QtCanvasTest, DrawImageRepeatsWholePixelsWithoutSmoothing)
 TEST_F(QtCanvasTest, DrawImageWithoutAlphaCopiesTheFourthByteIgnored)
 {
     // A fourth byte of 0 means nothing without alpha: the pixel is opaque.
-    const TPixelImage image = Pixels(1, 1, false, {0x00123456});
+    const PixelImage image = Pixels(1, 1, false, {0x00123456});
     Paint([&](TCanvas& canvas) { canvas.DrawImage({2, 2, 4, 4}, image); });
     EXPECT_EQ(At(2, 2), 0x123456u);
     EXPECT_EQ(At(3, 3), 0x123456u);
@@ -73,7 +73,7 @@ TEST_F(QtCanvasTest, DrawImageWithoutAlphaCopiesTheFourthByteIgnored)
 
 TEST_F(QtCanvasTest, DrawImageWithAlphaCompositesOverWhatIsBeneath)
 {
-    const TPixelImage image = Pixels(2, 1, true, {0x00FF0000, 0x800000FF});
+    const PixelImage image = Pixels(2, 1, true, {0x00FF0000, 0x800000FF});
     Paint([&](TCanvas& canvas) { canvas.DrawImage({0, 0, 8, 8}, image); });
     EXPECT_EQ(At(1, 1), 0xFFFFFFu); // transparent: the white beneath
     const QRgb half = At(6, 6);     // half blue over white
@@ -84,9 +84,9 @@ TEST_F(QtCanvasTest, DrawImageWithAlphaCompositesOverWhatIsBeneath)
 
 // A square traced twice in the same direction: the winding rule fills it,
 // the alternate rule leaves it empty.
-TPath Box(double left, double top, double right, double bottom)
+CanvasPath Box(double left, double top, double right, double bottom)
 {
-    TPath path;
+    CanvasPath path;
     path.MoveTo({left, top});
     path.LineTo({right, top});
     path.LineTo({right, bottom});
@@ -97,7 +97,7 @@ TPath Box(double left, double top, double right, double bottom)
 
 TEST_F(QtCanvasTest, DrawPathHonoursTheFillRule)
 {
-    TPath path;
+    CanvasPath path;
     for (int turn = 0; turn < 2; ++turn) {
         path.MoveTo({1, 1});
         path.LineTo({7, 1});
@@ -106,17 +106,17 @@ TEST_F(QtCanvasTest, DrawPathHonoursTheFillRule)
         path.Close();
     }
     const TBrush red{{255, 0, 0}, TBrushStyle::Solid, {}};
-    Paint([&](TCanvas& canvas) { canvas.DrawPath(path, nullptr, &red, TFillRule::Alternate); });
+    Paint([&](TCanvas& canvas) { canvas.DrawPath(path, nullptr, &red, FillRule::Alternate); });
     EXPECT_EQ(At(4, 4), 0xFFFFFFu);
-    Paint([&](TCanvas& canvas) { canvas.DrawPath(path, nullptr, &red, TFillRule::Winding); });
+    Paint([&](TCanvas& canvas) { canvas.DrawPath(path, nullptr, &red, FillRule::Winding); });
     EXPECT_EQ(At(4, 4), 0xFF0000u);
 }
 
 TEST_F(QtCanvasTest, DrawPathShadesAnEdgeThatCutsAPixelByItsCoverage)
 {
-    const TPath half = Box(0, 0, 4.5, 8); // column 4 half covered
+    const CanvasPath half = Box(0, 0, 4.5, 8); // column 4 half covered
     const TBrush black{{0, 0, 0}, TBrushStyle::Solid, {}};
-    Paint([&](TCanvas& canvas) { canvas.DrawPath(half, nullptr, &black, TFillRule::Alternate); });
+    Paint([&](TCanvas& canvas) { canvas.DrawPath(half, nullptr, &black, FillRule::Alternate); });
     for (int y : {1, 6}) {
         EXPECT_EQ(At(3, y), 0x000000u) << "row " << y;
         EXPECT_NEAR(qRed(At(4, y)), 128, 48) << "row " << y;
@@ -139,7 +139,7 @@ TEST_F(QtCanvasTest, AWidePensDashesAreMultiplesOfItsWidth)
         {"dash dot", TPenStyle::DashDot, {0, 5}, {6, 7}},
     };
     for (const Case& c : cases) {
-        StrokeLine(16, 8, {0, 4}, {16, 4}, {{0, 0, 0}, 2, c.style, TLineCap::Flat});
+        StrokeLine(16, 8, {0, 4}, {16, 4}, {{0, 0, 0}, 2, c.style, LineCap::Flat});
         for (const int x : c.inked)
             EXPECT_EQ(At(x, 3), 0x000000u) << c.name << " column " << x;
         for (const int x : c.blank)
@@ -154,12 +154,12 @@ TEST_F(QtCanvasTest, APensEndCapsAreDrawnAsAsked)
 {
     struct Case {
         const char* name;
-        TLineCap cap;
+        LineCap cap;
         bool pastTheEnd, pastTheEndAtTheCorner;
     } cases[] = {
-        {"flat", TLineCap::Flat, false, false},
-        {"square", TLineCap::Square, true, true},
-        {"round", TLineCap::Round, true, false},
+        {"flat", LineCap::Flat, false, false},
+        {"square", LineCap::Square, true, true},
+        {"round", LineCap::Round, true, false},
     };
     for (const Case& c : cases) {
         StrokeLine(16, 8, {4, 4}, {12, 4}, {{0, 0, 0}, 4, TPenStyle::Solid, c.cap});
@@ -177,24 +177,24 @@ TEST_F(QtCanvasTest, APensJoinsAndMiterLimitShapeItsCorners)
 {
     struct Case {
         const char* name;
-        TLineJoin join;
+        LineJoin join;
         double miterLimit;
         bool outerCornerInked;
     } cases[] = {
-        {"mitred", TLineJoin::Miter, 10, true},
-        {"mitred beyond its limit", TLineJoin::Miter, 1.2, false},
-        {"bevelled", TLineJoin::Bevel, 10, false},
-        {"round", TLineJoin::Round, 10, false},
+        {"mitred", LineJoin::Miter, 10, true},
+        {"mitred beyond its limit", LineJoin::Miter, 1.2, false},
+        {"bevelled", LineJoin::Bevel, 10, false},
+        {"round", LineJoin::Round, 10, false},
     };
     for (const Case& c : cases) {
         target_ = QImage(16, 16, QImage::Format_RGB32);
         target_.fill(Qt::white);
-        TPath corner;
+        CanvasPath corner;
         corner.MoveTo({2, 4});
         corner.LineTo({8, 4});
         corner.LineTo({8, 12});
-        const TPen pen{{0, 0, 0}, 4, TPenStyle::Solid, TLineCap::Flat, c.join, c.miterLimit};
-        Paint([&](TCanvas& canvas) { canvas.DrawPath(corner, &pen, nullptr, TFillRule::Alternate); });
+        const TPen pen{{0, 0, 0}, 4, TPenStyle::Solid, LineCap::Flat, c.join, c.miterLimit};
+        Paint([&](TCanvas& canvas) { canvas.DrawPath(corner, &pen, nullptr, FillRule::Alternate); });
         EXPECT_EQ(At(7, 3), 0x000000u) << c.name << ": inside the corner";
         // The pixel at the outer corner, (9, 2), is whole only under a miter.
         if (c.outerCornerInked)
@@ -209,7 +209,7 @@ TEST_F(QtCanvasTest, APensJoinsAndMiterLimitShapeItsCorners)
 // dash 2, gap 4, dash 2, gap 2 for {4, 2, 2}.
 TEST_F(QtCanvasTest, AUserStyleDashesInItsOwnLengths)
 {
-    TPen pen{{0, 0, 0}, 2, TPenStyle::User, TLineCap::Flat};
+    TPen pen{{0, 0, 0}, 2, TPenStyle::User, LineCap::Flat};
     pen.dashes = {4, 2, 2};
     StrokeLine(24, 8, {0, 4}, {24, 4}, pen);
     const std::string expected = "####..##....##..####..##";
@@ -225,7 +225,7 @@ TEST_F(QtCanvasTest, AUserStyleDashesInItsOwnLengths)
 // the line is an even light grey, not a pattern of whole pixels.
 TEST_F(QtCanvasTest, DashesFinerThanAPixelShadeTheLineEvenly)
 {
-    StrokeLine(40, 8, {0, 4.5}, {40, 4.5}, {{0, 0, 0}, 0.2, TPenStyle::Dot, TLineCap::Flat});
+    StrokeLine(40, 8, {0, 4.5}, {40, 4.5}, {{0, 0, 0}, 0.2, TPenStyle::Dot, LineCap::Flat});
     for (int x = 1; x < 39; ++x) {
         // A tenth of the pixel inked: about 230 of 255 left.
         EXPECT_NEAR(qRed(At(x, 4)), 230, 12) << "column " << x;
@@ -235,10 +235,10 @@ TEST_F(QtCanvasTest, DashesFinerThanAPixelShadeTheLineEvenly)
 
 TEST_F(QtCanvasTest, DrawPathFillsWithALinearGradientHeldBeyondItsEnds)
 {
-    const TPath path = Box(0, 0, 8, 8);
+    const CanvasPath path = Box(0, 0, 8, 8);
     TBrush gradient{{255, 0, 0}, TBrushStyle::LinearGradient, {}};
     gradient.gradient = {{2, 0}, {6, 0}, {0, 0, 255}};
-    Paint([&](TCanvas& canvas) { canvas.DrawPath(path, nullptr, &gradient, TFillRule::Alternate); });
+    Paint([&](TCanvas& canvas) { canvas.DrawPath(path, nullptr, &gradient, FillRule::Alternate); });
     for (int y : {0, 7}) {
         EXPECT_EQ(At(0, y), 0xFF0000u) << "before the start, row " << y;
         EXPECT_EQ(At(7, y), 0x0000FFu) << "beyond the end, row " << y;
@@ -251,10 +251,10 @@ TEST_F(QtCanvasTest, DrawPathFillsWithALinearGradientHeldBeyondItsEnds)
 
 TEST_F(QtCanvasTest, DrawPathOutlinesWithThePenAndLeavesANullBrushUnfilled)
 {
-    const TPath path = Box(1.5, 1.5, 6.5, 6.5);
+    const CanvasPath path = Box(1.5, 1.5, 6.5, 6.5);
     const TPen blue{{0, 0, 255}, 1, TPenStyle::Solid};
     const TBrush clear{{255, 0, 0}, TBrushStyle::Clear, {}};
-    Paint([&](TCanvas& canvas) { canvas.DrawPath(path, &blue, &clear, TFillRule::Alternate); });
+    Paint([&](TCanvas& canvas) { canvas.DrawPath(path, &blue, &clear, FillRule::Alternate); });
     EXPECT_EQ(At(4, 1), 0x0000FFu);
     EXPECT_EQ(At(1, 4), 0x0000FFu);
     EXPECT_EQ(At(4, 4), 0xFFFFFFu);
@@ -262,7 +262,7 @@ TEST_F(QtCanvasTest, DrawPathOutlinesWithThePenAndLeavesANullBrushUnfilled)
     const TPen none{{0, 0, 255}, 1, TPenStyle::Null};
     const TBrush green{{0, 255, 0}, TBrushStyle::Solid, {}};
     target_.fill(Qt::white);
-    Paint([&](TCanvas& canvas) { canvas.DrawPath(path, &none, &green, TFillRule::Alternate); });
+    Paint([&](TCanvas& canvas) { canvas.DrawPath(path, &none, &green, FillRule::Alternate); });
     EXPECT_EQ(At(4, 4), 0x00FF00u);
 }
 
@@ -284,9 +284,9 @@ public:
     const QImage& Target() const { return target_; }
     using QtCanvasTest::Paint;
 
-    TTextOut Text(THorizontalAlign hAlign, TVerticalAlign vAlign, double angle = 0) const
+    CanvasText Text(HorizontalAlign hAlign, VerticalAlign vAlign, double angle = 0) const
     {
-        TTextOut text;
+        CanvasText text;
         text.origin = {100, 100};
         text.text = "HHHH";
         text.font.face = "Liberation Sans";
@@ -301,15 +301,15 @@ public:
 TEST_F(QtCanvasTextTest, AlignmentPlacesTheTextAroundTheOrigin)
 {
     struct Case {
-        THorizontalAlign h;
-        TVerticalAlign v;
+        HorizontalAlign h;
+        VerticalAlign v;
         bool leftOfOrigin, rightOfOrigin, aboveOrigin, belowOrigin;
     };
     const Case cases[] = {
-        {THorizontalAlign::Left, TVerticalAlign::Top, false, true, false, true},
-        {THorizontalAlign::Right, TVerticalAlign::Top, true, false, false, true},
-        {THorizontalAlign::Center, TVerticalAlign::Baseline, true, true, true, false},
-        {THorizontalAlign::Left, TVerticalAlign::Bottom, false, true, true, false},
+        {HorizontalAlign::Left, VerticalAlign::Top, false, true, false, true},
+        {HorizontalAlign::Right, VerticalAlign::Top, true, false, false, true},
+        {HorizontalAlign::Center, VerticalAlign::Baseline, true, true, true, false},
+        {HorizontalAlign::Left, VerticalAlign::Bottom, false, true, true, false},
     };
     for (const Case& c : cases) {
         target_.fill(Qt::white);
@@ -325,7 +325,7 @@ TEST_F(QtCanvasTextTest, AlignmentPlacesTheTextAroundTheOrigin)
 
 TEST_F(QtCanvasTextTest, AnAngleTurnsTheTextCounterClockwise)
 {
-    Paint([&](TCanvas& canvas) { canvas.DrawText(Text(THorizontalAlign::Left, TVerticalAlign::Baseline, 90)); });
+    Paint([&](TCanvas& canvas) { canvas.DrawText(Text(HorizontalAlign::Left, VerticalAlign::Baseline, 90)); });
     const QRect ink = InkBounds(target_);
     // Turned a quarter to the left, the line runs upwards from the origin.
     EXPECT_GT(ink.height(), ink.width());
@@ -335,7 +335,7 @@ TEST_F(QtCanvasTextTest, AnAngleTurnsTheTextCounterClockwise)
 
 // How wide and high the text's ink is, drawn with font changed by change.
 template <class Change>
-QSizeF InkOf(QtCanvasTextTest& test, TTextOut text, Change change)
+QSizeF InkOf(QtCanvasTextTest& test, CanvasText text, Change change)
 {
     change(text.font);
     test.Clear();
@@ -348,7 +348,7 @@ QSizeF InkOf(QtCanvasTextTest& test, TTextOut text, Change change)
 // a small text is as long, for its height, as a large one.
 TEST_F(QtCanvasTextTest, SmallTextKeepsItsLengthForItsHeight)
 {
-    TTextOut text = Text(THorizontalAlign::Left, TVerticalAlign::Top);
+    CanvasText text = Text(HorizontalAlign::Left, VerticalAlign::Top);
     text.origin = {2, 50};
     text.text = "Edit layers 0 and 1 as needed";
     const double large = InkOf(*this, text, [](TFont& f) { f.height = 12; }).width();
@@ -364,7 +364,7 @@ TEST_F(QtCanvasTextTest, SmallTextKeepsItsLengthForItsHeight)
 // the text across only.
 TEST_F(QtCanvasTextTest, ACellHeightDrawsSmallerGlyphsAndAWidthScaleStretchesAcross)
 {
-    const TTextOut text = Text(THorizontalAlign::Left, TVerticalAlign::Top);
+    const CanvasText text = Text(HorizontalAlign::Left, VerticalAlign::Top);
     const QSizeF character = InkOf(*this, text, [](TFont&) {});
     const QSizeF cell = InkOf(*this, text, [](TFont& f) { f.cellHeight = true; });
     QFont face("Liberation Sans");
@@ -381,7 +381,7 @@ TEST_F(QtCanvasTextTest, ACellHeightDrawsSmallerGlyphsAndAWidthScaleStretchesAcr
 
 TEST_F(QtCanvasTextTest, OpaqueTextFillsItsCellWithTheBackground)
 {
-    TTextOut text = Text(THorizontalAlign::Left, TVerticalAlign::Top);
+    CanvasText text = Text(HorizontalAlign::Left, VerticalAlign::Top);
     text.text = ".";
     text.opaque = true;
     text.background = {0, 255, 0};

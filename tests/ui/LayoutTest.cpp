@@ -15,7 +15,7 @@ using LayoutTest = MainWindowTest;
 
 // A label fits its text, so its size follows the font; the layout's sizes
 // were measured in the original font, and ours comes within a few pixels.
-constexpr int LabelSlack = 3;
+constexpr int kLabelSlack = 3;
 
 struct ControlRow {
     const char* name;
@@ -41,9 +41,9 @@ TEST_F(LayoutTest, TheMainWindowsControlsStandWhereTheLayoutPutsThem)
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(control->pos(), row.bounds.topLeft());
         if (row.fitsText) {
-            EXPECT_NEAR(control->width(), row.bounds.width(), LabelSlack);
+            EXPECT_NEAR(control->width(), row.bounds.width(), kLabelSlack);
             EXPECT_LE(control->height(), row.bounds.height());
-            EXPECT_GE(control->height(), row.bounds.height() - 2 * LabelSlack);
+            EXPECT_GE(control->height(), row.bounds.height() - 2 * kLabelSlack);
         } else {
             EXPECT_EQ(control->size(), row.bounds.size());
         }

@@ -44,7 +44,7 @@ struct KindCase {
 void PrintTo(const KindCase& c, std::ostream* os) { *os << c.fileName; }
 
 // The window colour shows wherever a sample has no colour of its own.
-const QColor Window;
+const QColor kWindow;
 
 std::vector<KindCase> Kinds()
 {
@@ -58,8 +58,8 @@ std::vector<KindCase> Kinds()
              plan.pixel = [](int x, int) { return x < 16 ? Rgba{255, 0, 0, 255} : Rgba{0, 0, 255, 255}; };
              return WriteIcon({plan});
          },
-         {{0, 0, red}, {15, 31, red}, {16, 0, blue}, {31, 31, blue}, {32, 0, Window}, {0, 32, Window},
-          {32, 32, Window}, {56, 56, Window}, {112, 112, Window}},
+         {{0, 0, red}, {15, 31, red}, {16, 0, blue}, {31, 31, blue}, {32, 0, kWindow}, {0, 32, kWindow},
+          {32, 32, kWindow}, {56, 56, kWindow}, {112, 112, kWindow}},
          0},
         // Bounds from (100, 200) to (300, 400); a green rectangle over the
         // right three quarters of the bottom half, so 28..113 x 56..113 of
@@ -72,8 +72,8 @@ std::vector<KindCase> Kinds()
                  .Record(0x041B, {400, 300, 300, 150})
                  .Finish();
          },
-         {{90, 90, green}, {35, 63, green}, {108, 108, green}, {20, 90, Window}, {90, 45, Window},
-          {20, 20, Window}},
+         {{90, 90, green}, {35, 63, green}, {108, 108, green}, {20, 90, kWindow}, {90, 45, kWindow},
+          {20, 20, kWindow}},
          0},
         // A reference device's 96 x 96 pixels; a blue rectangle over the same
         // part of the picture as the WMF's.
@@ -85,8 +85,8 @@ std::vector<KindCase> Kinds()
                  .Record(43, {24, 48, 96, 96})
                  .Finish();
          },
-         {{90, 90, blue}, {35, 63, blue}, {108, 108, blue}, {20, 90, Window}, {90, 45, Window},
-          {20, 20, Window}},
+         {{90, 90, blue}, {35, 63, blue}, {108, 108, blue}, {20, 90, kWindow}, {90, 45, kWindow},
+          {20, 20, kWindow}},
          0},
         // 32 x 8, red on the left and yellow on the right: stretched over the
         // whole square, not kept in shape.

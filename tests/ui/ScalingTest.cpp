@@ -30,9 +30,9 @@ TEST_F(ScalingTest, TheLayoutsFollowTheWindowFontsTextHeight)
 {
     ASSERT_EQ(Form1->screen()->logicalDotsPerInchY(), 120);
     const int height = TextHeight(Form1->font());
-    ASSERT_NE(height, DesignedTextHeight);
+    ASSERT_NE(height, kDesignedTextHeight);
     EXPECT_EQ(Form1->font().pixelSize(), 14); // 11 pixels at 96 dpi
-    const auto scaled = [height](int value) { return MulDiv(value, height, DesignedTextHeight); };
+    const auto scaled = [height](int value) { return MulDiv(value, height, kDesignedTextHeight); };
 
     const std::pair<QWidget*, QRect> controls[] = {
         {Form1->Image1, {26, 0, 113, 113}},   {Form1->Button2, {0, 116, 75, 25}},

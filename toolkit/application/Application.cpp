@@ -193,7 +193,7 @@ void TApplication::HandleException(std::exception_ptr exception) noexcept
 {
     try {
         CancelMode();
-        const TFailure failure = DescribeFailure(exception);
+        const FailureDescription failure = DescribeFailure(exception);
         if (!failure.silent)
             ShowException(failure.message);
     } catch (...) {
@@ -207,7 +207,7 @@ void TApplication::ShowException(std::string_view message)
                                       desktop::BoxOwner::Application))
         return;
     const QPointer<QWidget> previous = QApplication::activeWindow();
-    TMessageBox box(QMessageBox::Critical, title_, QString::fromStdString(ErrorBoxText(message)),
+    MessageDialog box(QMessageBox::Critical, title_, QString::fromStdString(ErrorBoxText(message)),
                     QMessageBox::Ok, previous);
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);

@@ -13,7 +13,7 @@ namespace ruvelt {
 
 QString StartupFailureText(std::exception_ptr exception, const void* failingCode)
 {
-    const TFailure failure = DescribeFailure(exception);
+    const FailureDescription failure = DescribeFailure(exception);
     const desktop::CodeLocation location = desktop::LocateCode(failingCode);
     QString text = QString::asprintf("Exception %s in module %s at %08llX.\n", failure.className.c_str(),
                                      location.program.c_str(), location.offset);

@@ -25,7 +25,7 @@ private:
         try {
             action();
         } catch (...) {
-            const TFailure failure = DescribeFailure(std::current_exception());
+            const FailureDescription failure = DescribeFailure(std::current_exception());
             if (!failure.silent)
                 std::fprintf(stderr, "ruvelt: %s\n", failure.message.c_str());
         }

@@ -37,7 +37,7 @@ void TImage::paintEvent(QPaintEvent*)
     if (!graphic || graphic->Empty() || drawFailed_)
         return;
     QPainter painter(this);
-    TQtCanvas canvas(painter);
+    QtCanvas canvas(painter);
     const TRect dest = stretch_ ? TRect{0, 0, width(), height()} : TRect{0, 0, graphic->Width(), graphic->Height()};
     CurrentControlHost().DispatchPaint([&] {
         try {

@@ -52,22 +52,22 @@ Qt::BrushStyle ToQBrushStyle(TBrushStyle style)
     return Qt::SolidPattern;
 }
 
-Qt::PenCapStyle ToQCap(TLineCap cap)
+Qt::PenCapStyle ToQCap(LineCap cap)
 {
     switch (cap) {
-    case TLineCap::Round: return Qt::RoundCap;
-    case TLineCap::Square: return Qt::SquareCap;
-    case TLineCap::Flat: return Qt::FlatCap;
+    case LineCap::Round: return Qt::RoundCap;
+    case LineCap::Square: return Qt::SquareCap;
+    case LineCap::Flat: return Qt::FlatCap;
     }
     return Qt::RoundCap;
 }
 
-Qt::PenJoinStyle ToQJoin(TLineJoin join)
+Qt::PenJoinStyle ToQJoin(LineJoin join)
 {
     switch (join) {
-    case TLineJoin::Round: return Qt::RoundJoin;
-    case TLineJoin::Bevel: return Qt::BevelJoin;
-    case TLineJoin::Miter: return Qt::SvgMiterJoin;
+    case LineJoin::Round: return Qt::RoundJoin;
+    case LineJoin::Bevel: return Qt::BevelJoin;
+    case LineJoin::Miter: return Qt::SvgMiterJoin;
     }
     return Qt::RoundJoin;
 }
@@ -161,25 +161,25 @@ QBrush ToQBrush(const TBrush& brush)
 {
     if (brush.style != TBrushStyle::LinearGradient)
         return QBrush(ToQColor(brush.color), ToQBrushStyle(brush.style));
-    const TLinearGradient& g = brush.gradient;
+    const LinearGradient& g = brush.gradient;
     QLinearGradient gradient(g.from.x, g.from.y, g.to.x, g.to.y);
     gradient.setColorAt(0, ToQColor(brush.color));
     gradient.setColorAt(1, ToQColor(g.toColor));
     return QBrush(gradient);
 }
 
-QPainterPath ToQPath(const TPath& path, TFillRule rule)
+QPainterPath ToQPath(const CanvasPath& path, FillRule rule)
 {
     QPainterPath result;
-    result.setFillRule(rule == TFillRule::Winding ? Qt::WindingFill : Qt::OddEvenFill);
-    for (const TPath::Element& element : path.elements) {
+    result.setFillRule(rule == FillRule::Winding ? Qt::WindingFill : Qt::OddEvenFill);
+    for (const CanvasPath::Element& element : path.elements) {
         switch (element.op) {
-        case TPath::Op::MoveTo: result.moveTo(ToQPoint(element.points[0])); break;
-        case TPath::Op::LineTo: result.lineTo(ToQPoint(element.points[0])); break;
-        case TPath::Op::CubicTo:
+        case CanvasPath::Op::MoveTo: result.moveTo(ToQPoint(element.points[0])); break;
+        case CanvasPath::Op::LineTo: result.lineTo(ToQPoint(element.points[0])); break;
+        case CanvasPath::Op::CubicTo:
             result.cubicTo(ToQPoint(element.points[0]), ToQPoint(element.points[1]), ToQPoint(element.points[2]));
             break;
-        case TPath::Op::Close: result.closeSubpath(); break;
+        case CanvasPath::Op::Close: result.closeSubpath(); break;
         }
     }
     return result;
@@ -212,7 +212,7 @@ double TextScale(const TFont& font, const QFontMetricsF& layout)
 
 } // namespace
 
-void TQtCanvas::DrawImage(const TRectF& dest, const TPixelImage& image)
+void QtCanvas::DrawImage(const TRectF& dest, const PixelImage& image)
 {
     if (image.width <= 0 || image.height <= 0)
         return;
@@ -228,7 +228,7 @@ void TQtCanvas::DrawImage(const TRectF& dest, const TPixelImage& image)
     painter_.restore();
 }
 
-void TQtCanvas::DrawPath(const TPath& path, const TPen* pen, const TBrush* brush, TFillRule rule)
+void QtCanvas::DrawPath(const CanvasPath& path, const TPen* pen, const TBrush* brush, FillRule rule)
 {
     painter_.save();
     // Edges by their coverage, so lines thinner than a pixel and glyph
@@ -243,7 +243,7 @@ void TQtCanvas::DrawPath(const TPath& path, const TPen* pen, const TBrush* brush
     painter_.restore();
 }
 
-void TQtCanvas::DrawText(const TTextOut& text)
+void QtCanvas::DrawText(const CanvasText& text)
 {
     const QFont font = UnhintedFont(text.font);
     const QFontMetricsF metrics(font);
@@ -256,14 +256,14 @@ void TQtCanvas::DrawText(const TTextOut& text)
     // The text's cell in the layout font's pixels, with the origin at the
     // point the alignment names.
     double x = 0;
-    if (text.hAlign == THorizontalAlign::Center)
+    if (text.hAlign == HorizontalAlign::Center)
         x = -width / 2;
-    else if (text.hAlign == THorizontalAlign::Right)
+    else if (text.hAlign == HorizontalAlign::Right)
         x = -width;
     double baseline = 0;
-    if (text.vAlign == TVerticalAlign::Top)
+    if (text.vAlign == VerticalAlign::Top)
         baseline = metrics.ascent();
-    else if (text.vAlign == TVerticalAlign::Bottom)
+    else if (text.vAlign == VerticalAlign::Bottom)
         baseline = -metrics.descent();
 
     painter_.save();

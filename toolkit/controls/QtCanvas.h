@@ -7,13 +7,13 @@ class QPainter;
 namespace ruvelt {
 
 // The pictures' canvas over a QPainter: device pixels, no smoothing.
-class TQtCanvas final : public TCanvas {
+class QtCanvas final : public TCanvas {
 public:
-    explicit TQtCanvas(QPainter& painter) : painter_(painter) {}
+    explicit QtCanvas(QPainter& painter) : painter_(painter) {}
 
-    void DrawImage(const TRectF& dest, const TPixelImage& image) override;
-    void DrawPath(const TPath& path, const TPen* pen, const TBrush* brush, TFillRule rule) override;
-    void DrawText(const TTextOut& text) override;
+    void DrawImage(const TRectF& dest, const PixelImage& image) override;
+    void DrawPath(const CanvasPath& path, const TPen* pen, const TBrush* brush, FillRule rule) override;
+    void DrawText(const CanvasText& text) override;
 
 private:
     QPainter& painter_;

@@ -85,7 +85,7 @@ bool TOpenDialog::Execute()
     // The confirmed name becomes the file name, and its folder the current
     // folder.
     const auto accept = [this](const QString& name) {
-        if (name.size() > MaxFileName)
+        if (name.size() > kMaxFileName)
             return false;
         fileName_ = name;
         QDir::setCurrent(QFileInfo(name).absolutePath());
@@ -93,7 +93,7 @@ bool TOpenDialog::Execute()
     };
     // The desktop's own dialog where it has one.
     QString systemName;
-    switch (desktop::RunSystemFileDialog({Saving(), filter_, filterIndex_, defaultExt_, fileName_, MaxFileName},
+    switch (desktop::RunSystemFileDialog({Saving(), filter_, filterIndex_, defaultExt_, fileName_, kMaxFileName},
                                          systemName)) {
     case desktop::DialogOutcome::Cancelled:
         return false;

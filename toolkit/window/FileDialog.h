@@ -24,7 +24,7 @@ class TOpenDialog : public QObject {
 
 public:
     // The longest name the dialog returns; a longer one is no answer.
-    static constexpr int MaxFileName = 259;
+    static constexpr int kMaxFileName = 259;
 
     explicit TOpenDialog(QObject* parent);
 

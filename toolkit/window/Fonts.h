@@ -6,8 +6,8 @@ namespace ruvelt {
 
 // The layouts are drawn for 96 pixels per inch and "MS Sans Serif" at
 // 8 point, in which the text "0" is 13 pixels high.
-inline constexpr int DesignedDpi = 96;
-inline constexpr int DesignedTextHeight = 13;
+inline constexpr int kDesignedDpi = 96;
+inline constexpr int kDesignedTextHeight = 13;
 
 // value * numerator / denominator, rounded to the nearest whole number.
 int MulDiv(int value, int numerator, int denominator);

@@ -90,8 +90,8 @@ void TForm::ScaleToScreen()
     const int windowPixels = PointsToPixels(font().pointSize(), dpi);
     const QFont windowFont = ScreenFont(font(), windowPixels);
     const int textHeight = TextHeight(LayoutFont(font(), windowPixels));
-    const auto scale = [&](int value) { return MulDiv(value, textHeight, DesignedTextHeight); };
-    const bool rescale = textHeight != DesignedTextHeight && textHeight > 0;
+    const auto scale = [&](int value) { return MulDiv(value, textHeight, kDesignedTextHeight); };
+    const bool rescale = textHeight != kDesignedTextHeight && textHeight > 0;
 
     setFont(windowFont);
     for (QWidget* control : controls_) {

@@ -10,23 +10,23 @@
 
 namespace ruvelt {
 
-TMessageBox::TMessageBox(Icon icon, const QString& caption, const QString& text, StandardButtons buttons,
+MessageDialog::MessageDialog(Icon icon, const QString& caption, const QString& text, StandardButtons buttons,
                          QWidget* owner)
     : QMessageBox(icon, caption, text, buttons, owner), screen_(&ActiveScreen())
 {
 }
 
 // Runs before the box is mapped, after it has sized itself.
-void TMessageBox::showEvent(QShowEvent* event)
+void MessageDialog::showEvent(QShowEvent* event)
 {
     QMessageBox::showEvent(event);
     Centre(*this);
     new PlaceAgainWhenFramed(*this, Centre);
 }
 
-void TMessageBox::Centre(QWidget& box)
+void MessageDialog::Centre(QWidget& box)
 {
-    CentreOnScreen(box, *static_cast<TMessageBox&>(box).screen_);
+    CentreOnScreen(box, *static_cast<MessageDialog&>(box).screen_);
 }
 
 void ShowMessage(const QString& text)
@@ -35,7 +35,7 @@ void ShowMessage(const QString& text)
                                       desktop::BoxOwner::Application))
         return;
     const QPointer<QWidget> previous = QApplication::activeWindow();
-    TMessageBox box(QMessageBox::NoIcon, CurrentControlHost().Title(), text, QMessageBox::NoButton);
+    MessageDialog box(QMessageBox::NoIcon, CurrentControlHost().Title(), text, QMessageBox::NoButton);
     QPushButton* ok = box.addButton(QMessageBox::Ok);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);

@@ -8,9 +8,9 @@ namespace ruvelt {
 // A message box centred on the screen of the window that was active when
 // it opened, by its outer size with frame and title bar, once it has taken
 // the size its text and buttons need.
-class TMessageBox : public QMessageBox {
+class MessageDialog : public QMessageBox {
 public:
-    TMessageBox(Icon icon, const QString& caption, const QString& text, StandardButtons buttons,
+    MessageDialog(Icon icon, const QString& caption, const QString& text, StandardButtons buttons,
                 QWidget* owner = nullptr);
 
 protected:

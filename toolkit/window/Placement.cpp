@@ -140,7 +140,7 @@ bool PlaceAgainWhenFramed::eventFilter(QObject* watched, QEvent* event)
         return QObject::eventFilter(watched, event);
     if (!sinceFramed_.isValid()) {
         PlaceIfFramed();
-    } else if (sinceFramed_.elapsed() > SettlingMilliseconds) {
+    } else if (sinceFramed_.elapsed() > kSettlingMilliseconds) {
         window_.removeEventFilter(this);
     } else if (event->type() == QEvent::Resize && window_.size() != placedSize_) {
         Place();

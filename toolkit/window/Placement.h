@@ -67,7 +67,7 @@ public:
     // frame: a platform that frames a window as it shows it sends no move.
     void PlaceIfFramed();
 
-    static constexpr int SettlingMilliseconds = 1000;
+    static constexpr int kSettlingMilliseconds = 1000;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

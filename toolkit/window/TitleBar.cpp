@@ -13,9 +13,9 @@ namespace ruvelt {
 
 namespace {
 
-constexpr int BarHeight = 24;
-constexpr int ButtonSize = 20;
-constexpr int IconSize = 16;
+constexpr int kBarHeight = 24;
+constexpr int kButtonSize = 20;
+constexpr int kIconSize = 16;
 
 // A caption-bar button: the style's own glyph, named for a screen reader,
 // never taking the focus from the form's controls.
@@ -25,7 +25,7 @@ QToolButton* CaptionButton(QWidget& bar, QStyle::StandardPixmap glyph, const QSt
     button->setIcon(bar.style()->standardIcon(glyph, nullptr, &bar));
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setFixedSize(ButtonSize, ButtonSize);
+    button->setFixedSize(kButtonSize, kButtonSize);
     button->setAccessibleName(name);
     button->setToolTip(name);
     return button;
@@ -61,7 +61,7 @@ TitleBar::TitleBar(QWidget& form, bool minimize) : QWidget(&form), form_(form)
     connect(close, &QToolButton::clicked, &form, &QWidget::close);
     row->addWidget(close);
     form.installEventFilter(this);
-    setFixedHeight(BarHeight);
+    setFixedHeight(kBarHeight);
     FollowActivation();
 }
 
@@ -71,7 +71,7 @@ TitleBar::TitleBar(QWidget& form, bool minimize) : QWidget(&form), form_(form)
 void TitleBar::FollowIcon()
 {
     const bool own = form_.testAttribute(Qt::WA_SetWindowIcon);
-    icon_->setPixmap(own ? form_.windowIcon().pixmap(IconSize, IconSize) : QPixmap());
+    icon_->setPixmap(own ? form_.windowIcon().pixmap(kIconSize, kIconSize) : QPixmap());
     icon_->setVisible(own);
 }
 

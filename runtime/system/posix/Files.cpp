@@ -40,15 +40,15 @@ NativeHandle OpenForReading(const std::string& name, std::uint64_t& size, std::s
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         reason = LastSystemReason();
-        return NoHandle;
+        return kNoHandle;
     }
     struct stat info {};
     const bool stated = ::fstat(fd, &info) == 0;
     if (!stated || !S_ISREG(info.st_mode)) {
         reason = !stated ? LastSystemReason()
-                 : S_ISDIR(info.st_mode) ? ErrnoText(EISDIR) : std::string(NotRegularFile);
+                 : S_ISDIR(info.st_mode) ? ErrnoText(EISDIR) : std::string(kNotRegularFile);
         ::close(fd);
-        return NoHandle;
+        return kNoHandle;
     }
     size = static_cast<std::uint64_t>(info.st_size);
     return fd;
@@ -75,7 +75,7 @@ std::ptrdiff_t WriteSome(NativeHandle file, const void* data, std::size_t count)
 NativeHandle OpenForUpdating(const std::string& name)
 {
     const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-    return fd < 0 ? NoHandle : fd;
+    return fd < 0 ? kNoHandle : fd;
 }
 
 // A lock of the open file itself (OFD), which the process's other opens

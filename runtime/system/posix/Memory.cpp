@@ -19,12 +19,12 @@ void* ReserveMemory(std::size_t size, bool hugePages)
 {
     // One huge page more than asked for, so that a boundary falls inside;
     // the parts before it and after the end go back at once.
-    const std::size_t reserved = size + HugePage;
+    const std::size_t reserved = size + kHugePage;
     void* mapped = ::mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED)
         return nullptr;
     const auto start = reinterpret_cast<std::uintptr_t>(mapped);
-    const std::uintptr_t aligned = (start + HugePage - 1) & ~std::uintptr_t{HugePage - 1};
+    const std::uintptr_t aligned = (start + kHugePage - 1) & ~std::uintptr_t{kHugePage - 1};
     const std::uintptr_t end = aligned + ((size + 4095) & ~std::size_t{4095});
     if (aligned > start)
         ::munmap(mapped, aligned - start);

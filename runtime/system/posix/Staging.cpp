@@ -58,13 +58,13 @@ void SyncDescriptor(int fd)
 // and waits for every file's data and metadata and reports what failed.
 bool SyncFileSystemOf(int fd)
 {
-    static constexpr unsigned long long trusted[] = {EXT4_SUPER_MAGIC, XFS_SUPER_MAGIC, BTRFS_SUPER_MAGIC,
+    static constexpr unsigned long long kTrusted[] = {EXT4_SUPER_MAGIC, XFS_SUPER_MAGIC, BTRFS_SUPER_MAGIC,
                                                      F2FS_SUPER_MAGIC, TMPFS_MAGIC};
     struct statfs info {};
     if (::fstatfs(fd, &info) != 0)
         return false;
     const auto type = static_cast<unsigned long long>(info.f_type);
-    if (std::find(std::begin(trusted), std::end(trusted), type) == std::end(trusted))
+    if (std::find(std::begin(kTrusted), std::end(kTrusted), type) == std::end(kTrusted))
         return false;
     return ::syncfs(fd) == 0;
 }
@@ -341,7 +341,7 @@ void ReserveInPlace(int fd, off_t oldSize, std::span<const std::uint8_t> data)
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
-            const std::string reason = written < 0 ? ErrnoText(errno) : std::string(WroteNothing);
+            const std::string reason = written < 0 ? ErrnoText(errno) : std::string(kWroteNothing);
             TakeBack(fd, oldSize);
             Raise(Failure::StreamWrite, reason);
         }

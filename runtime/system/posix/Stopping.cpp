@@ -17,7 +17,7 @@ namespace {
 std::atomic<int> requested{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler writes it");
 
-constexpr int Taken[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr int kTaken[] = {SIGTERM, SIGINT, SIGHUP};
 
 extern "C" void NoteRequest(int signal)
 {
@@ -34,7 +34,7 @@ void TakeStopRequests()
     sigemptyset(&action.sa_mask);
     // Interrupted calls go on: the request is seen between sources.
     action.sa_flags = SA_RESTART | SA_RESETHAND;
-    for (const int signal : Taken) {
+    for (const int signal : kTaken) {
         // A signal ignored when the program started (nohup's SIGHUP) stays so.
         struct sigaction before {};
         if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)

@@ -31,7 +31,7 @@ unsigned TerminalColumns()
 
 namespace {
 
-const bool binaryStreams = [] {
+const bool kBinaryStreams = [] {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     _setmode(_fileno(stdin), _O_BINARY);
@@ -39,9 +39,9 @@ const bool binaryStreams = [] {
 }();
 
 // The most one call of the C runtime moves.
-constexpr std::size_t Chunk = std::size_t{1} << 30;
+constexpr std::size_t kChunk = std::size_t{1} << 30;
 // The most one call to a console takes, in UTF-16 units.
-constexpr std::size_t ConsoleChunk = 8192;
+constexpr std::size_t kConsoleChunk = 8192;
 
 // A console, not a file or a pipe (which _isatty would take the NUL device
 // for, too).
@@ -68,7 +68,7 @@ bool WriteCharacters(HANDLE console, std::string_view text)
     const std::wstring wide = ConsoleText(text);
     std::wstring_view rest(wide);
     while (!rest.empty()) {
-        std::size_t ask = std::min(rest.size(), ConsoleChunk);
+        std::size_t ask = std::min(rest.size(), kConsoleChunk);
         // A surrogate pair stays in one piece.
         if (ask < rest.size() && IS_HIGH_SURROGATE(rest[ask - 1]))
             --ask;
@@ -80,7 +80,7 @@ bool WriteCharacters(HANDLE console, std::string_view text)
     return true;
 }
 
-// What a terminal does with ClearToLineEnd, through the console's own calls,
+// What a terminal does with kClearToLineEnd, through the console's own calls,
 // which every console has (control sequences need a recent one that has
 // them switched on).
 void ClearRestOfLine(HANDLE console)
@@ -97,13 +97,13 @@ void ClearRestOfLine(HANDLE console)
 bool WriteToConsole(HANDLE console, std::string_view text)
 {
     for (;;) {
-        const std::size_t clear = text.find(ClearToLineEnd);
+        const std::size_t clear = text.find(kClearToLineEnd);
         if (!WriteCharacters(console, text.substr(0, clear)))
             return false;
         if (clear == std::string_view::npos)
             return true;
         ClearRestOfLine(console);
-        text.remove_prefix(clear + ClearToLineEnd.size());
+        text.remove_prefix(clear + kClearToLineEnd.size());
     }
 }
 
@@ -121,12 +121,12 @@ std::ptrdiff_t Reported(int result)
 
 std::ptrdiff_t ReadStandardInputSome(void* buffer, std::size_t count)
 {
-    return Reported(::_read(0, buffer, static_cast<unsigned>(std::min(count, Chunk))));
+    return Reported(::_read(0, buffer, static_cast<unsigned>(std::min(count, kChunk))));
 }
 
 std::ptrdiff_t WriteStandardOutputSome(const void* data, std::size_t count)
 {
-    return Reported(::_write(1, data, static_cast<unsigned>(std::min(count, Chunk))));
+    return Reported(::_write(1, data, static_cast<unsigned>(std::min(count, kChunk))));
 }
 
 bool StandardErrorIsInteractive()

@@ -4,15 +4,15 @@ namespace ruvelt::system {
 
 namespace {
 
-constexpr long long StepsPerSecond = 10000000LL;
+constexpr long long kStepsPerSecond = 10000000LL;
 // 1970 in steps from 1601.
-constexpr long long UnixEpoch = 116444736000000000LL;
+constexpr long long kUnixEpoch = 116444736000000000LL;
 
 } // namespace
 
 std::optional<FILETIME> FileTimeFromTimespec(const std::timespec& time)
 {
-    const long long steps = static_cast<long long>(time.tv_sec) * StepsPerSecond + time.tv_nsec / 100 + UnixEpoch;
+    const long long steps = static_cast<long long>(time.tv_sec) * kStepsPerSecond + time.tv_nsec / 100 + kUnixEpoch;
     if (steps < 0)
         return std::nullopt;
     return FILETIME{static_cast<DWORD>(steps & 0xFFFFFFFF), static_cast<DWORD>(steps >> 32)};
@@ -22,11 +22,11 @@ std::timespec TimespecFromFileTime(const FILETIME& time)
 {
     const long long steps =
         static_cast<long long>((static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime) -
-        UnixEpoch;
-    long long seconds = steps / StepsPerSecond, rest = steps % StepsPerSecond;
+        kUnixEpoch;
+    long long seconds = steps / kStepsPerSecond, rest = steps % kStepsPerSecond;
     if (rest < 0) {
         --seconds;
-        rest += StepsPerSecond;
+        rest += kStepsPerSecond;
     }
     std::timespec result{};
     result.tv_sec = static_cast<std::time_t>(seconds);

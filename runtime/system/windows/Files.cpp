@@ -30,7 +30,7 @@ bool IsRegularFile(HANDLE file)
 }
 
 // The most one call moves.
-constexpr std::size_t Chunk = std::size_t{1} << 30;
+constexpr std::size_t kChunk = std::size_t{1} << 30;
 
 } // namespace
 
@@ -49,7 +49,7 @@ NativeHandle OpenForReading(const std::string& name, std::uint64_t& size, std::s
     const auto wideName = SystemName(name);
     if (!wideName) {
         reason = WindowsErrorText(ERROR_NO_UNICODE_TRANSLATION);
-        return NoHandle;
+        return kNoHandle;
     }
     // Others may read the file while we do, but nobody may write it; a file
     // someone holds open for writing does not open.
@@ -57,14 +57,14 @@ NativeHandle OpenForReading(const std::string& name, std::uint64_t& size, std::s
                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         reason = LastErrorText();
-        return NoHandle;
+        return kNoHandle;
     }
     LARGE_INTEGER length{};
     const bool regular = IsRegularFile(file);
     if (!regular || !::GetFileSizeEx(file, &length)) {
-        reason = regular ? LastErrorText() : std::string(NotRegularFile);
+        reason = regular ? LastErrorText() : std::string(kNotRegularFile);
         ::CloseHandle(file);
-        return NoHandle;
+        return kNoHandle;
     }
     size = static_cast<std::uint64_t>(length.QuadPart);
     return reinterpret_cast<NativeHandle>(file);
@@ -76,7 +76,7 @@ std::ptrdiff_t ReadSomeAt(NativeHandle file, std::uint64_t position, void* buffe
     where.Offset = static_cast<DWORD>(position);
     where.OffsetHigh = static_cast<DWORD>(position >> 32);
     DWORD got = 0;
-    if (!::ReadFile(AsHandle(file), buffer, static_cast<DWORD>(std::min(count, Chunk)), &got, &where))
+    if (!::ReadFile(AsHandle(file), buffer, static_cast<DWORD>(std::min(count, kChunk)), &got, &where))
         return ::GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
     return static_cast<std::ptrdiff_t>(got);
 }
@@ -84,7 +84,7 @@ std::ptrdiff_t ReadSomeAt(NativeHandle file, std::uint64_t position, void* buffe
 std::ptrdiff_t WriteSome(NativeHandle file, const void* data, std::size_t count)
 {
     DWORD written = 0;
-    if (!::WriteFile(AsHandle(file), data, static_cast<DWORD>(std::min(count, Chunk)), &written, nullptr))
+    if (!::WriteFile(AsHandle(file), data, static_cast<DWORD>(std::min(count, kChunk)), &written, nullptr))
         return -1;
     return static_cast<std::ptrdiff_t>(written);
 }
@@ -94,13 +94,13 @@ NativeHandle OpenForUpdating(const std::string& name)
     const std::optional<std::wstring> wide = SystemName(name);
     if (!wide) {
         ::SetLastError(ERROR_NO_UNICODE_TRANSLATION);
-        return NoHandle;
+        return kNoHandle;
     }
     // Shared for writing too, so that a second writer learns of the hold
     // from HoldFile, as on every system.
     const HANDLE file = ::CreateFileW(wide->c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                       nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    return file == INVALID_HANDLE_VALUE ? NoHandle : reinterpret_cast<NativeHandle>(file);
+    return file == INVALID_HANDLE_VALUE ? kNoHandle : reinterpret_cast<NativeHandle>(file);
 }
 
 // Windows' locks bind: while one is held, no other handle writes the file.
@@ -124,7 +124,7 @@ std::ptrdiff_t WriteSomeAt(NativeHandle file, std::uint64_t position, const void
     where.Offset = static_cast<DWORD>(position);
     where.OffsetHigh = static_cast<DWORD>(position >> 32);
     DWORD put = 0;
-    if (!::WriteFile(AsHandle(file), data, static_cast<DWORD>(std::min(count, Chunk)), &put, &where))
+    if (!::WriteFile(AsHandle(file), data, static_cast<DWORD>(std::min(count, kChunk)), &put, &where))
         return -1;
     return static_cast<std::ptrdiff_t>(put);
 }

@@ -14,7 +14,7 @@ namespace ruvelt::system {
 namespace {
 
 // What a name that no UTF-8 spells is refused with.
-constexpr std::string_view NoUnicodeName = "The name is not valid Unicode";
+constexpr std::string_view kNoUnicodeName = "The name is not valid Unicode";
 
 // The pattern that lists every entry of folder.
 std::optional<std::wstring> EveryEntry(const std::string& folder)
@@ -42,7 +42,7 @@ void Take(const WIN32_FIND_DATAW& entry, FolderListing& listing)
         return;
     const std::optional<std::string> utf8 = ExactUtf8FromWide(name);
     if (!utf8) {
-        listing.faults.push_back(FolderFault{Utf8FromWide(name), std::string(NoUnicodeName)});
+        listing.faults.push_back(FolderFault{Utf8FromWide(name), std::string(kNoUnicodeName)});
         return;
     }
     listing.entries.push_back(FolderEntry{*utf8, KindOf(entry), (entry.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0});
@@ -55,7 +55,7 @@ FolderListing ListFolder(const std::string& folder)
     FolderListing listing;
     const std::optional<std::wstring> pattern = EveryEntry(folder);
     if (!pattern) {
-        listing.failure = std::string(NoUnicodeName);
+        listing.failure = std::string(kNoUnicodeName);
         return listing;
     }
     WIN32_FIND_DATAW entry{};

@@ -22,11 +22,11 @@ std::uint64_t InstalledMemory()
 // hugePages goes unused.
 void* ReserveMemory(std::size_t size, bool)
 {
-    void* reserved = ::VirtualAlloc(nullptr, size + HugePage, MEM_RESERVE, PAGE_NOACCESS);
+    void* reserved = ::VirtualAlloc(nullptr, size + kHugePage, MEM_RESERVE, PAGE_NOACCESS);
     if (!reserved)
         return nullptr;
     const auto start = reinterpret_cast<std::uintptr_t>(reserved);
-    void* aligned = reinterpret_cast<void*>((start + HugePage - 1) & ~std::uintptr_t{HugePage - 1});
+    void* aligned = reinterpret_cast<void*>((start + kHugePage - 1) & ~std::uintptr_t{kHugePage - 1});
     if (!::VirtualAlloc(aligned, size, MEM_COMMIT, PAGE_READWRITE)) {
         ::VirtualFree(reserved, 0, MEM_RELEASE);
         return nullptr;

@@ -120,14 +120,14 @@ void KeepAttributes(HANDLE file, const Existing& old)
 {
     if (old.kind != Existing::Kind::File)
         return;
-    constexpr DWORD Kept =
+    constexpr DWORD kKept =
         FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
     FILE_BASIC_INFO basic{};
     basic.CreationTime.LowPart = old.created.dwLowDateTime;
     basic.CreationTime.HighPart = static_cast<LONG>(old.created.dwHighDateTime);
     // Zero leaves the other times as they are; an attribute set of zero
     // would too, hence NORMAL when none is kept.
-    basic.FileAttributes = (old.attributes & Kept) ? (old.attributes & Kept) : FILE_ATTRIBUTE_NORMAL;
+    basic.FileAttributes = (old.attributes & kKept) ? (old.attributes & kKept) : FILE_ATTRIBUTE_NORMAL;
     static_cast<void>(::SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic));
 }
 

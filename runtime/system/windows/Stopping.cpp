@@ -19,9 +19,9 @@ std::atomic<int> requested{0};
 // Set by EndAsRequested once the run has cleaned up.
 HANDLE cleanedUp = nullptr;
 // What a process ended by Ctrl+C returns (STATUS_CONTROL_C_EXIT).
-constexpr UINT ControlCExit = 0xC000013A;
+constexpr UINT kControlCExit = 0xC000013A;
 // The system allows five seconds after a close before it ends the process.
-constexpr DWORD CloseWait = 4500;
+constexpr DWORD kCloseWait = 4500;
 
 BOOL WINAPI NoteRequest(DWORD event)
 {
@@ -30,10 +30,10 @@ BOOL WINAPI NoteRequest(DWORD event)
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
         // A second Ctrl+C ends the process at once, as if none were taken.
         if (!first)
-            ::ExitProcess(ControlCExit);
+            ::ExitProcess(kControlCExit);
         return TRUE;
     }
-    ::WaitForSingleObject(cleanedUp, CloseWait);
+    ::WaitForSingleObject(cleanedUp, kCloseWait);
     return TRUE;
 }
 
@@ -71,7 +71,7 @@ void EndAsRequested(int)
 {
     if (cleanedUp)
         ::SetEvent(cleanedUp);
-    ::ExitProcess(ControlCExit);
+    ::ExitProcess(kControlCExit);
 }
 
 } // namespace ruvelt::system

@@ -9,11 +9,11 @@ namespace ruvelt::system {
 
 namespace {
 
-constexpr std::wstring_view LongPrefix = L"\\\\?\\";
-constexpr std::wstring_view LongNetworkPrefix = L"\\\\?\\UNC\\";
+constexpr std::wstring_view kLongPrefix = L"\\\\?\\";
+constexpr std::wstring_view kLongNetworkPrefix = L"\\\\?\\UNC\\";
 // CreateDirectoryW's limit, the lowest of the classic ones, leaving room
 // for an 8.3 name; a name this long or longer takes the long form.
-constexpr std::size_t ClassicLimit = 248;
+constexpr std::size_t kClassicLimit = 248;
 
 std::optional<std::string> Narrow(const std::wstring& text, DWORD flags)
 {
@@ -75,22 +75,22 @@ std::optional<std::string> ExactUtf8FromWide(const std::wstring& text)
 std::optional<std::wstring> SystemName(const std::string& name)
 {
     std::optional<std::wstring> wide = WideFromUtf8(name);
-    if (!wide || wide->size() < ClassicLimit || wide->starts_with(LongPrefix))
+    if (!wide || wide->size() < kClassicLimit || wide->starts_with(kLongPrefix))
         return wide;
     const std::optional<std::wstring> full = FullName(*wide);
     if (!full)
         return wide;
     if (full->starts_with(L"\\\\"))
-        return std::wstring(LongNetworkPrefix) + full->substr(2);
-    return std::wstring(LongPrefix) + *full;
+        return std::wstring(kLongNetworkPrefix) + full->substr(2);
+    return std::wstring(kLongPrefix) + *full;
 }
 
 std::wstring WithoutLongPrefix(const std::wstring& name)
 {
-    if (name.starts_with(LongNetworkPrefix))
-        return L"\\\\" + name.substr(LongNetworkPrefix.size());
-    if (name.starts_with(LongPrefix))
-        return name.substr(LongPrefix.size());
+    if (name.starts_with(kLongNetworkPrefix))
+        return L"\\\\" + name.substr(kLongNetworkPrefix.size());
+    if (name.starts_with(kLongPrefix))
+        return name.substr(kLongPrefix.size());
     return name;
 }
 

@@ -34,7 +34,7 @@ using namespace ruvelt::test;
 
 namespace {
 
-constexpr Rgb Black{0, 0, 0};
+constexpr Rgb kBlack{0, 0, 0};
 
 Rgb Color(int i)
 {
@@ -50,7 +50,7 @@ Picture Expect(const std::vector<std::vector<int>>& indexes)
     for (const auto& line : indexes) {
         rows.emplace_back();
         for (int i : line)
-            rows.back().push_back(i < 0 ? Black : Color(i));
+            rows.back().push_back(i < 0 ? kBlack : Color(i));
     }
     return rows;
 }
@@ -94,9 +94,9 @@ TEST(BitmapHostile, HugeClaimsInTinyFilesCostNoMemory)
         const std::vector<Rgb> bottom = RowOf(bitmap, c.height - 1);
         EXPECT_EQ(bottom[0], (Rgb{30, 20, 10}));
         EXPECT_EQ(bottom[1], (c.bitCount == 24 ? Rgb{60, 50, 40} : Rgb{0, 60, 50}));
-        EXPECT_EQ(bottom[2], Black);
+        EXPECT_EQ(bottom[2], kBlack);
         const std::vector<Rgb> top = RowOf(bitmap, 0);
-        EXPECT_EQ(std::count(top.begin(), top.end(), Black), c.width);
+        EXPECT_EQ(std::count(top.begin(), top.end(), kBlack), c.width);
     }
 }
 
@@ -128,7 +128,7 @@ TEST(BitmapHostile, PixelOffsetIsTakenAsAnAbsolutePosition)
     EXPECT_EQ(RowOf(LoadBytes(file), 0), expected);
 
     const TBitmap bitmap = LoadBytes(WriteBmp({.width = 2, .height = 2, .pixelOffset = 10000, .pixels = Bytes(16, 0x77)}));
-    EXPECT_EQ(PixelsOf(bitmap), (Picture{{Black, Black}, {Black, Black}}));
+    EXPECT_EQ(PixelsOf(bitmap), (Picture{{kBlack, kBlack}, {kBlack, kBlack}}));
 }
 
 // The image-size field caps the read; it is never trusted as a count.
@@ -143,7 +143,7 @@ TEST(BitmapHostile, ImageSizeFieldOnlyCapsTheRead)
     EXPECT_EQ(PixelsOf(LoadBytes(WriteBmp(plan))), full);
 
     plan.imageSize = 8; // one row: the bottom one
-    EXPECT_EQ(PixelsOf(LoadBytes(WriteBmp(plan))), (Picture{{Black, Black}, full[1]}));
+    EXPECT_EQ(PixelsOf(LoadBytes(WriteBmp(plan))), (Picture{{kBlack, kBlack}, full[1]}));
 }
 
 // Run-length data that moves the position outside the picture is clipped at

@@ -16,28 +16,28 @@ class RecordingCanvas final : public TCanvas {
 public:
     struct Call {
         TRectF dest;
-        TPixelImage image;
+        PixelImage image;
     };
     std::vector<Call> images;
     int otherCalls = 0;
 
-    void DrawImage(const TRectF& dest, const TPixelImage& image) override { images.push_back({dest, image}); }
-    void DrawPath(const TPath&, const TPen*, const TBrush*, TFillRule) override { ++otherCalls; }
-    void DrawText(const TTextOut&) override { ++otherCalls; }
+    void DrawImage(const TRectF& dest, const PixelImage& image) override { images.push_back({dest, image}); }
+    void DrawPath(const CanvasPath&, const TPen*, const TBrush*, FillRule) override { ++otherCalls; }
+    void DrawText(const CanvasText&) override { ++otherCalls; }
 };
 
-constexpr TRect Preview{0, 0, 113, 113};
-constexpr Rgb White{255, 255, 255};
-constexpr Rgb Black{0, 0, 0};
+constexpr TRect kPreview{0, 0, 113, 113};
+constexpr Rgb kWhite{255, 255, 255};
+constexpr Rgb kBlack{0, 0, 0};
 
-Rgb PixelAt(const TPixelImage& image, int x, int y)
+Rgb PixelAt(const PixelImage& image, int x, int y)
 {
     const std::uint8_t* p = image.Row(y) + 4 * x;
     return {p[2], p[1], p[0]};
 }
 
 // Draws the bitmap into dest and returns the one image drawn.
-TPixelImage DrawOnce(TBitmap& bitmap, const TRect& dest = Preview)
+PixelImage DrawOnce(TBitmap& bitmap, const TRect& dest = kPreview)
 {
     RecordingCanvas canvas;
     bitmap.Draw(canvas, dest);
@@ -77,7 +77,7 @@ Bytes OneBit(int width, int height, Rgb zero, Rgb one, const std::function<bool(
 TEST(BitmapPreview, ShrinksByDroppingRowsAndColumns)
 {
     TBitmap bitmap = LoadBytes(Bmp24(300, 100, Position));
-    const TPixelImage image = DrawOnce(bitmap);
+    const PixelImage image = DrawOnce(bitmap);
     ASSERT_EQ(image.width, 113);
     for (int y = 0; y < 113; ++y)
         for (int x = 0; x < 113; ++x)
@@ -89,7 +89,7 @@ TEST(BitmapPreview, ShrinksByDroppingRowsAndColumns)
 TEST(BitmapPreview, EnlargesIntoBlocks)
 {
     TBitmap bitmap = LoadBytes(Bmp24(16, 16, Position));
-    const TPixelImage image = DrawOnce(bitmap);
+    const PixelImage image = DrawOnce(bitmap);
     ASSERT_EQ(image.width, 113);
     auto runs = [](const std::vector<Rgb>& line) {
         std::vector<std::pair<Rgb, int>> out;
@@ -146,7 +146,7 @@ TEST(BitmapPreview, SamplesEveryLayoutLikeItsRows)
         SCOPED_TRACE(name);
         TBitmap bitmap = LoadBytes(file);
         const Picture rows = PixelsOf(bitmap);
-        const TPixelImage image = DrawOnce(bitmap, {5, 7, 45, 37});
+        const PixelImage image = DrawOnce(bitmap, {5, 7, 45, 37});
         for (int y = 0; y < image.height; ++y)
             for (int x = 0; x < image.width; ++x)
                 ASSERT_EQ(PixelAt(image, x, y),
@@ -157,7 +157,7 @@ TEST(BitmapPreview, SamplesEveryLayoutLikeItsRows)
     TBitmap upright = LoadBytes(WriteBmp({.width = 3, .height = -2, .pixels = PackRows(3, 2, 24, true, [](int x, int y) {
                                               return std::uint32_t(x * 80 + y * 0x10000);
                                           })}));
-    const TPixelImage image = DrawOnce(upright, {0, 0, 3, 2});
+    const PixelImage image = DrawOnce(upright, {0, 0, 3, 2});
     EXPECT_EQ(PixelAt(image, 2, 0), (Rgb{0, 0, 160}));
     EXPECT_EQ(PixelAt(image, 2, 1), (Rgb{1, 0, 160}));
 }
@@ -174,18 +174,18 @@ TEST(BitmapPreview, OneBitShrinkKeepsThinBlackLines)
         Rgb zero, one;
         bool blackIsOne;
     } cases[] = {
-        {"black is index 1", White, Black, true},
-        {"black is index 0", Black, White, false},
+        {"black is index 1", kWhite, kBlack, true},
+        {"black is index 0", kBlack, kWhite, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TBitmap bitmap = LoadBytes(OneBit(300, 300, c.zero, c.one, [&](int x, int y) {
             return line(x, y) == c.blackIsOne;
         }));
-        const TPixelImage image = DrawOnce(bitmap);
+        const PixelImage image = DrawOnce(bitmap);
         for (int y = 0; y < 113; ++y)
             for (int x = 0; x < 113; ++x)
-                ASSERT_EQ(PixelAt(image, x, y), x == 56 || y == 29 ? Black : White) << x << ", " << y;
+                ASSERT_EQ(PixelAt(image, x, y), x == 56 || y == 29 ? kBlack : kWhite) << x << ", " << y;
     }
 }
 
@@ -195,24 +195,24 @@ TEST(BitmapPreview, OneBitShrinkKeepsThinBlackLines)
 // Columns 60 apart fall into different pixels; every offset is tried.
 TEST(BitmapPreview, OneBitShrinkFindsALineAnywhereInAWideRange)
 {
-    constexpr int Width = 3001, Apart = 60; // about 26.6 source columns a pixel
+    constexpr int kWidth = 3001, kApart = 60; // about 26.6 source columns a pixel
     const auto pixelOf = [](int column) {
         int i = 0;
-        while (static_cast<long long>(i + 1) * Width / 113 <= column)
+        while (static_cast<long long>(i + 1) * kWidth / 113 <= column)
             ++i;
         return i;
     };
     for (const bool blackIsOne : {true, false}) {
-        for (int offset = 0; offset < Apart; ++offset) {
-            const auto line = [&](int x) { return x % Apart == offset; };
-            TBitmap bitmap = LoadBytes(OneBit(Width, 2, blackIsOne ? White : Black, blackIsOne ? Black : White,
+        for (int offset = 0; offset < kApart; ++offset) {
+            const auto line = [&](int x) { return x % kApart == offset; };
+            TBitmap bitmap = LoadBytes(OneBit(kWidth, 2, blackIsOne ? kWhite : kBlack, blackIsOne ? kBlack : kWhite,
                                               [&](int x, int) { return line(x) == blackIsOne; }));
             std::vector<bool> black(113);
-            for (int column = offset; column < Width; column += Apart)
+            for (int column = offset; column < kWidth; column += kApart)
                 black[static_cast<std::size_t>(pixelOf(column))] = true;
-            const TPixelImage image = DrawOnce(bitmap, {0, 0, 113, 1});
+            const PixelImage image = DrawOnce(bitmap, {0, 0, 113, 1});
             for (int x = 0; x < 113; ++x)
-                ASSERT_EQ(PixelAt(image, x, 0), black[static_cast<std::size_t>(x)] ? Black : White)
+                ASSERT_EQ(PixelAt(image, x, 0), black[static_cast<std::size_t>(x)] ? kBlack : kWhite)
                     << "offset " << offset << ", pixel " << x << (blackIsOne ? ", black is 1" : ", black is 0");
         }
     }
@@ -224,12 +224,12 @@ TEST(BitmapPreview, OneBitCombinesColoursAndRepeatsOnEnlarging)
 {
     const Rgb red{255, 0, 0}, yellow{255, 255, 0};
     TBitmap shrink = LoadBytes(OneBit(4, 2, red, yellow, [](int x, int) { return x >= 1; }));
-    const TPixelImage shrunk = DrawOnce(shrink, {0, 0, 2, 1});
+    const PixelImage shrunk = DrawOnce(shrink, {0, 0, 2, 1});
     EXPECT_EQ(PixelAt(shrunk, 0, 0), red);    // columns 0 and 1: red AND yellow
     EXPECT_EQ(PixelAt(shrunk, 1, 0), yellow); // columns 2 and 3: yellow only
 
     TBitmap enlarge = LoadBytes(OneBit(2, 2, red, yellow, [](int x, int y) { return x != y; }));
-    const TPixelImage enlarged = DrawOnce(enlarge, {0, 0, 4, 6});
+    const PixelImage enlarged = DrawOnce(enlarge, {0, 0, 4, 6});
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(PixelAt(enlarged, x, y), (x / 2 != y / 3) ? yellow : red) << x << ", " << y;
@@ -240,13 +240,13 @@ TEST(BitmapPreview, OneBitCombinesColoursAndRepeatsOnEnlarging)
 TEST(BitmapPreview, DrawsAgainAtEachSizeAsAFreshPictureWould)
 {
     const Bytes file = Bmp24(300, 200, Position);
-    const Bytes oneBit = OneBit(300, 200, White, Black, [](int x, int y) { return (x * 7 + y * 3) % 11 == 0; });
+    const Bytes oneBit = OneBit(300, 200, kWhite, kBlack, [](int x, int y) { return (x * 7 + y * 3) % 11 == 0; });
     for (const Bytes* bytes : {&file, &oneBit}) {
         TBitmap picture = LoadBytes(*bytes);
-        for (const TRect dest : {Preview, TRect{0, 0, 7, 5}, TRect{3, 4, 10, 9}, TRect{0, 0, 113, 50}, Preview}) {
+        for (const TRect dest : {kPreview, TRect{0, 0, 7, 5}, TRect{3, 4, 10, 9}, TRect{0, 0, 113, 50}, kPreview}) {
             TBitmap fresh = LoadBytes(*bytes);
-            const TPixelImage expected = DrawOnce(fresh, dest);
-            const TPixelImage drawn = DrawOnce(picture, dest);
+            const PixelImage expected = DrawOnce(fresh, dest);
+            const PixelImage drawn = DrawOnce(picture, dest);
             EXPECT_EQ(drawn.bgra, expected.bgra) << dest.Width() << " x " << dest.Height();
         }
     }
@@ -256,9 +256,9 @@ TEST(BitmapPreview, DrawsNothingForAnEmptyPictureOrArea)
 {
     RecordingCanvas canvas;
     TBitmap empty = LoadBytes({});
-    empty.Draw(canvas, Preview);
+    empty.Draw(canvas, kPreview);
     TBitmap never;
-    never.Draw(canvas, Preview);
+    never.Draw(canvas, kPreview);
     TBitmap picture = LoadBytes(Bmp24(2, 2, Position));
     picture.Draw(canvas, {10, 10, 10, 50});
     picture.Draw(canvas, {10, 10, 50, 5});

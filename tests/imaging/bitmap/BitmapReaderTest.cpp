@@ -15,7 +15,7 @@ using namespace ruvelt::test;
 
 namespace {
 
-constexpr Rgb Black{0, 0, 0};
+constexpr Rgb kBlack{0, 0, 0};
 
 // Distinct colours for the entries of a colour table; entry 0 is not black,
 // so that a pixel that takes "the zero of the store" by mistake shows.
@@ -99,7 +99,7 @@ void AddIndexedCases(std::vector<ReaderCase>& cases)
     const BmpSpec few{.width = 8, .height = 1, .bitCount = 8, .colorTable = ColorTable(4, EntryColor), .colorsUsed = 4,
                       .pixels = PackRows(8, 1, 8, false, [](int x, int) { return std::uint32_t(x); })};
     cases.push_back({"indexes past a 4-entry table", WriteBmp(few), 8, 1,
-                     [](int x, int) { return x < 4 ? EntryColor(x) : Black; }, 8});
+                     [](int x, int) { return x < 4 ? EntryColor(x) : kBlack; }, 8});
 }
 
 void AddDirectCases(std::vector<ReaderCase>& cases)
@@ -155,7 +155,7 @@ void AddDirectCases(std::vector<ReaderCase>& cases)
                       .pixels = PackRows(4, 6, 24, false, [](int x, int y) { return Packed(Direct(x, y)); })};
     shortFile.pixels.resize(shortFile.pixels.size() / 2);
     cases.push_back({"24-bit bottom-up missing its second half", WriteBmp(shortFile), 4, 6,
-                     [](int x, int y) { return y < 3 ? Black : Direct(x, y); }, 24});
+                     [](int x, int y) { return y < 3 ? kBlack : Direct(x, y); }, 24});
 }
 
 // Run-length pictures, bottom line first in the data. Pixels that the data
@@ -216,7 +216,7 @@ void AddRunLengthCases(std::vector<ReaderCase>& cases)
         cases.push_back({r.name, WriteBmp(plan), plan.width, plan.height,
                          [picture = r.picture](int x, int y) {
                              const int index = picture[std::size_t(y)][std::size_t(x)];
-                             return index < 0 ? Black : EntryColor(index);
+                             return index < 0 ? kBlack : EntryColor(index);
                          },
                          24});
     }

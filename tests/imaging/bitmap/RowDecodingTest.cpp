@@ -58,25 +58,25 @@ std::vector<int> Row(int width, std::vector<int> start)
 
 TEST(RowDecoding, Rle8RunsOfAFewPixelsFillWideRowsExactly)
 {
-    constexpr int W = 16;
+    constexpr int kW = 16;
     struct Case {
         const char* what;
         Bytes runs; // one line, then end of bitmap
         std::vector<int> row;
     } cases[] = {
         {"short runs, then the end of the line: the rest stays black", {1, 1, 2, 2, 1, 3, 0, 0},
-         Row(W, {1, 2, 2, 3})},
+         Row(kW, {1, 2, 2, 3})},
         {"runs up to the last column and past it", {4, 1, 4, 2, 4, 3, 3, 1, 2, 2},
          {1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 1, 1, 1, 2}},
-        {"a run of five between runs of one", {1, 3, 5, 1, 1, 2, 0, 0}, Row(W, {3, 1, 1, 1, 1, 1, 2})},
-        {"a run of six, then one", {6, 2, 1, 3, 0, 0}, Row(W, {2, 2, 2, 2, 2, 2, 3})},
+        {"a run of five between runs of one", {1, 3, 5, 1, 1, 2, 0, 0}, Row(kW, {3, 1, 1, 1, 1, 1, 2})},
+        {"a run of six, then one", {6, 2, 1, 3, 0, 0}, Row(kW, {2, 2, 2, 2, 2, 2, 3})},
         {"runs of five up to the last column", {5, 1, 5, 2, 5, 3, 1, 1},
          {1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 1}},
         {"a delta after short runs skips black pixels", {1, 1, 1, 2, 0, 2, 3, 0, 1, 3, 0, 0},
-         Row(W, {1, 2, -1, -1, -1, 3})},
-        {"an absolute run after short runs", {2, 1, 0, 3, 2, 3, 1, 0, 1, 2}, Row(W, {1, 1, 2, 3, 1, 2})},
+         Row(kW, {1, 2, -1, -1, -1, 3})},
+        {"an absolute run after short runs", {2, 1, 0, 3, 2, 3, 1, 0, 1, 2}, Row(kW, {1, 1, 2, 3, 1, 2})},
         {"the last column by a run of one", {15, 2, 1, 3}, {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 3}},
-        {"a run of the whole line", {16, 2}, Row(W, {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2})},
+        {"a run of the whole line", {16, 2}, Row(kW, {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2})},
     };
     for (const Case& c : cases) {
         // Two lines: the case's line at the bottom, a line of colour 1 above,
@@ -84,10 +84,10 @@ TEST(RowDecoding, Rle8RunsOfAFewPixelsFillWideRowsExactly)
         Bytes runs = c.runs;
         if (runs.size() < 2 || runs[runs.size() - 2] != 0 || runs.back() != 0)
             runs.insert(runs.end(), {0, 0});
-        runs.insert(runs.end(), {W, 1, 0, 0, 0, 1});
-        const BmpSpec plan{.width = W, .height = 2, .bitCount = 8, .compression = BI_RLE8,
+        runs.insert(runs.end(), {kW, 1, 0, 0, 0, 1});
+        const BmpSpec plan{.width = kW, .height = 2, .bitCount = 8, .compression = BI_RLE8,
                            .colorTable = ColorTable(256, Entry), .pixels = runs};
-        EXPECT_EQ(Colours(WriteBmp(plan)), Expected({Row(W, std::vector<int>(W, 1)), c.row})) << c.what;
+        EXPECT_EQ(Colours(WriteBmp(plan)), Expected({Row(kW, std::vector<int>(kW, 1)), c.row})) << c.what;
     }
 }
 

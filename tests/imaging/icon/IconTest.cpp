@@ -15,8 +15,8 @@ using namespace ruvelt::test;
 
 namespace {
 
-constexpr TRect Preview{0, 0, 113, 113};
-constexpr Rgb Red{255, 0, 0}, Blue{0, 0, 255}, Green{0, 160, 0}, Black{0, 0, 0}, White{255, 255, 255};
+constexpr TRect kPreview{0, 0, 113, 113};
+constexpr Rgb kRed{255, 0, 0}, kBlue{0, 0, 255}, kGreen{0, 160, 0}, kBlack{0, 0, 0}, kWhite{255, 255, 255};
 
 Rgba Opaque(Rgb c) { return {c.r, c.g, c.b, 255}; }
 
@@ -31,7 +31,7 @@ Rgba Halves(int x, int y)
 {
     if (x < 8 && y < 8)
         return {0, 0, 0, 0};
-    return Opaque(x < 16 ? Red : Blue);
+    return Opaque(x < 16 ? kRed : kBlue);
 }
 
 IconImageSpec Filled(int size, int bitCount, Rgb colour, bool png = false)
@@ -41,7 +41,7 @@ IconImageSpec Filled(int size, int bitCount, Rgb colour, bool png = false)
     plan.width = plan.height = size;
     plan.bitCount = bitCount;
     if (bitCount <= 8)
-        plan.palette = {Black, colour};
+        plan.palette = {kBlack, colour};
     plan.pixel = [colour](int, int) { return Opaque(colour); };
     return plan;
 }
@@ -86,21 +86,21 @@ TEST(IconPreview, EveryEntryFormShowsItsColoursAndTransparentPixels)
         plan.bitCount = c.bitCount;
         plan.alphaChannel = c.alphaChannel;
         if (c.bitCount <= 8)
-            plan.palette = c.bitCount == 1 ? std::vector<Rgb>{Red, Blue} : std::vector<Rgb>{Black, Red, Blue};
+            plan.palette = c.bitCount == 1 ? std::vector<Rgb>{kRed, kBlue} : std::vector<Rgb>{kBlack, kRed, kBlue};
         plan.pixel = Halves;
         TIcon icon;
         Load(icon, WriteIcon({plan}));
         RecordingCanvas canvas;
-        icon.Draw(canvas, Preview);
+        icon.Draw(canvas, kPreview);
 
         ASSERT_EQ(canvas.images.size(), 1u);
         EXPECT_TRUE(canvas.images[0].image.hasAlpha);
         EXPECT_EQ(canvas.At(2, 2), canvas.background);
         EXPECT_EQ(canvas.At(7, 7), canvas.background);
-        EXPECT_EQ(canvas.At(8, 2), Red);
-        EXPECT_EQ(canvas.At(15, 31), Red);
-        EXPECT_EQ(canvas.At(16, 0), Blue);
-        EXPECT_EQ(canvas.At(31, 31), Blue);
+        EXPECT_EQ(canvas.At(8, 2), kRed);
+        EXPECT_EQ(canvas.At(15, 31), kRed);
+        EXPECT_EQ(canvas.At(16, 0), kBlue);
+        EXPECT_EQ(canvas.At(31, 31), kBlue);
         EXPECT_EQ(canvas.At(32, 10), canvas.background);
         EXPECT_EQ(canvas.At(10, 32), canvas.background);
         EXPECT_EQ(canvas.At(112, 112), canvas.background);
@@ -115,8 +115,8 @@ TEST(IconPreview, PartialAlphaBlendsWithTheWindowColour)
         plan.pixel = [](int, int) { return Rgba{255, 255, 255, 128}; };
         TIcon icon;
         Load(icon, WriteIcon({plan}));
-        RecordingCanvas canvas(113, 113, Black);
-        icon.Draw(canvas, Preview);
+        RecordingCanvas canvas(113, 113, kBlack);
+        icon.Draw(canvas, kPreview);
         EXPECT_EQ(canvas.At(5, 5), (Rgb{128, 128, 128})) << (png ? "PNG" : "bitmap");
     }
 }
@@ -124,7 +124,7 @@ TEST(IconPreview, PartialAlphaBlendsWithTheWindowColour)
 TEST(IconPreview, IsDrawnAt32x32AtTheTopLeftCornerOfDestWhateverItsSize)
 {
     TIcon icon;
-    Load(icon, WriteIcon({Filled(32, 24, Red)}));
+    Load(icon, WriteIcon({Filled(32, 24, kRed)}));
     EXPECT_EQ(icon.Width(), 32);
     EXPECT_EQ(icon.Height(), 32);
     RecordingCanvas canvas;
@@ -133,7 +133,7 @@ TEST(IconPreview, IsDrawnAt32x32AtTheTopLeftCornerOfDestWhateverItsSize)
     EXPECT_EQ(canvas.images[0].dest, (TRectF{5, 7, 37, 39}));
     EXPECT_EQ(canvas.images[0].image.width, 32);
     EXPECT_EQ(canvas.images[0].image.height, 32);
-    EXPECT_EQ(canvas.At(5, 7), Red);
+    EXPECT_EQ(canvas.At(5, 7), kRed);
     EXPECT_EQ(canvas.At(4, 7), canvas.background);
     EXPECT_EQ(canvas.At(37, 20), canvas.background);
 }
@@ -142,7 +142,7 @@ TEST(IconPreview, AnEmptyIconDrawsNothing)
 {
     TIcon icon;
     RecordingCanvas canvas;
-    icon.Draw(canvas, Preview);
+    icon.Draw(canvas, kPreview);
     EXPECT_EQ(canvas.Calls(), 0u);
     EXPECT_EQ(icon.Width(), 0);
 }
@@ -150,23 +150,23 @@ TEST(IconPreview, AnEmptyIconDrawsNothing)
 // A 16 x 16 entry doubles each pixel; a 64 x 64 one averages each 2 x 2.
 TEST(IconPreview, AnEntryOfAnotherSizeIsResampledTo32x32)
 {
-    IconImageSpec small = Filled(16, 24, Black);
-    small.pixel = [](int x, int y) { return Opaque((x + y) % 2 ? White : Black); };
+    IconImageSpec small = Filled(16, 24, kBlack);
+    small.pixel = [](int x, int y) { return Opaque((x + y) % 2 ? kWhite : kBlack); };
     TIcon icon;
     Load(icon, WriteIcon({small}));
     RecordingCanvas canvas;
-    icon.Draw(canvas, Preview);
+    icon.Draw(canvas, kPreview);
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x)
-            ASSERT_EQ(canvas.At(x, y), ((x / 2 + y / 2) % 2 ? White : Black)) << x << "," << y;
+            ASSERT_EQ(canvas.At(x, y), ((x / 2 + y / 2) % 2 ? kWhite : kBlack)) << x << "," << y;
 
     for (const bool png : {false, true}) {
-        IconImageSpec large = Filled(64, 32, Black, png);
-        large.pixel = [](int x, int) { return Opaque(x % 2 ? White : Black); };
+        IconImageSpec large = Filled(64, 32, kBlack, png);
+        large.pixel = [](int x, int) { return Opaque(x % 2 ? kWhite : kBlack); };
         TIcon big;
         Load(big, WriteIcon({large}));
         RecordingCanvas out;
-        big.Draw(out, Preview);
+        big.Draw(out, kPreview);
         EXPECT_EQ(out.At(0, 0), (Rgb{128, 128, 128})) << (png ? "PNG" : "bitmap");
         EXPECT_EQ(out.At(31, 31), (Rgb{128, 128, 128})) << (png ? "PNG" : "bitmap");
     }
@@ -181,26 +181,26 @@ TEST(IconPick, ClosestSizeThenDeepestColourThenLarger)
         std::vector<IconImageSpec> entries;
         Rgb shown;
     } cases[] = {
-        {"size before depth", {Filled(16, 32, Green), Filled(32, 4, Red), Filled(48, 32, Blue)}, Red},
-        {"deepest at one size", {Filled(32, 4, Red), Filled(32, 32, Blue), Filled(32, 8, Green)}, Blue},
-        {"24 bits over 8", {Filled(32, 8, Green), Filled(32, 24, Red)}, Red},
-        {"equally near: the larger", {Filled(16, 32, Green), Filled(48, 32, Blue)}, Blue},
-        {"PNG counts as 32 bits", {Filled(32, 8, Green), Filled(32, 32, Blue, true)}, Blue},
-        {"a large PNG loses to a near bitmap", {Filled(256, 32, Blue, true), Filled(24, 8, Red)}, Red},
-        {"the first of equals", {Filled(32, 24, Red), Filled(32, 24, Green)}, Red},
+        {"size before depth", {Filled(16, 32, kGreen), Filled(32, 4, kRed), Filled(48, 32, kBlue)}, kRed},
+        {"deepest at one size", {Filled(32, 4, kRed), Filled(32, 32, kBlue), Filled(32, 8, kGreen)}, kBlue},
+        {"24 bits over 8", {Filled(32, 8, kGreen), Filled(32, 24, kRed)}, kRed},
+        {"equally near: the larger", {Filled(16, 32, kGreen), Filled(48, 32, kBlue)}, kBlue},
+        {"PNG counts as 32 bits", {Filled(32, 8, kGreen), Filled(32, 32, kBlue, true)}, kBlue},
+        {"a large PNG loses to a near bitmap", {Filled(256, 32, kBlue, true), Filled(24, 8, kRed)}, kRed},
+        {"the first of equals", {Filled(32, 24, kRed), Filled(32, 24, kGreen)}, kRed},
     };
     for (const Case& c : cases) {
         TIcon icon;
         Load(icon, WriteIcon(c.entries));
         RecordingCanvas canvas;
-        icon.Draw(canvas, Preview);
+        icon.Draw(canvas, kPreview);
         EXPECT_EQ(canvas.At(16, 16), c.shown) << c.name;
     }
 }
 
 TEST(IconLoad, RefusesWhatIsNoIconWithItsMessage)
 {
-    const Bytes good = WriteIcon({Filled(32, 8, Red)});
+    const Bytes good = WriteIcon({Filled(32, 8, kRed)});
     const std::string invalid = "Icon image is not valid";
     auto withType = [&](std::uint32_t type) { Bytes b = good; Set16(b, 2, type); return b; };
     auto withCount = [&](std::uint32_t count) { Bytes b = good; Set16(b, 4, count); return b; };
@@ -256,27 +256,27 @@ TEST(IconLoad, RefusesWhatIsNoIconWithItsMessage)
         }
         // The icon held before stays.
         RecordingCanvas canvas;
-        icon.Draw(canvas, Preview);
-        EXPECT_EQ(canvas.At(16, 16), Red) << c.name;
+        icon.Draw(canvas, kPreview);
+        EXPECT_EQ(canvas.At(16, 16), kRed) << c.name;
     }
 }
 
 TEST(IconLoad, TypeZeroAndAMissingMaskAreAccepted)
 {
-    Bytes typeZero = WriteIcon({Filled(32, 24, Red)}, 0);
+    Bytes typeZero = WriteIcon({Filled(32, 24, kRed)}, 0);
     TIcon icon;
     EXPECT_NO_THROW(Load(icon, typeZero));
 
     // A 32-bit entry with alpha needs no mask: cut it off.
-    IconImageSpec plan = Filled(32, 32, Blue);
+    IconImageSpec plan = Filled(32, 32, kBlue);
     Bytes noMask = WriteIcon({plan});
     const std::size_t maskBytes = 4 * 32;
     noMask.resize(noMask.size() - maskBytes);
     Set32(noMask, IconEntryAt(0) + kIconEntrySize, static_cast<std::uint32_t>(noMask.size() - 22));
     Load(icon, noMask);
     RecordingCanvas canvas;
-    icon.Draw(canvas, Preview);
-    EXPECT_EQ(canvas.At(31, 31), Blue);
+    icon.Draw(canvas, kPreview);
+    EXPECT_EQ(canvas.At(31, 31), kBlue);
 }
 
 // The PNG entry is decoded at the first draw: a failure then is shown once,
@@ -288,9 +288,9 @@ TEST(IconPreview, APngEntryThatFailsToDecodeThrowsOnceThenDrawsNothing)
     TIcon icon;
     Load(icon, IconOf(png));
     RecordingCanvas first;
-    EXPECT_THROW(icon.Draw(first, Preview), EInvalidGraphic);
+    EXPECT_THROW(icon.Draw(first, kPreview), EInvalidGraphic);
     RecordingCanvas second;
-    EXPECT_NO_THROW(icon.Draw(second, Preview));
+    EXPECT_NO_THROW(icon.Draw(second, kPreview));
     EXPECT_EQ(second.Calls(), 0u);
 }
 
@@ -298,13 +298,13 @@ TEST(IconPreview, APngEntryThatFailsToDecodeThrowsOnceThenDrawsNothing)
 // picture needs.
 TEST(IconPreview, ALargeBitmapEntryIsShownShrunk)
 {
-    IconImageSpec plan = Filled(2048, 1, Black);
-    plan.palette = {Black, White};
-    plan.pixel = [](int x, int) { return Opaque(x < 1024 ? Black : White); };
+    IconImageSpec plan = Filled(2048, 1, kBlack);
+    plan.palette = {kBlack, kWhite};
+    plan.pixel = [](int x, int) { return Opaque(x < 1024 ? kBlack : kWhite); };
     TIcon icon;
     Load(icon, WriteIcon({plan}));
     RecordingCanvas canvas;
-    icon.Draw(canvas, Preview);
-    EXPECT_EQ(canvas.At(0, 0), Black);
-    EXPECT_EQ(canvas.At(31, 31), White);
+    icon.Draw(canvas, kPreview);
+    EXPECT_EQ(canvas.At(0, 0), kBlack);
+    EXPECT_EQ(canvas.At(31, 31), kWhite);
 }

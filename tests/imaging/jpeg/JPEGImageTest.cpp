@@ -22,7 +22,7 @@ using namespace ruvelt::test;
 
 namespace {
 
-constexpr TRect Preview{0, 0, 113, 113};
+constexpr TRect kPreview{0, 0, 113, 113};
 
 void Load(TJPEGImage& image, const Bytes& file)
 {
@@ -97,7 +97,7 @@ TEST(JPEGImageLoad, AnEmptyFileIsAnEmptyPictureThatDrawsNothing)
     Load(image, {});
     EXPECT_TRUE(image.Empty());
     RecordingCanvas canvas;
-    image.Draw(canvas, Preview);
+    image.Draw(canvas, kPreview);
     EXPECT_EQ(canvas.Calls(), 0u);
 }
 
@@ -119,7 +119,7 @@ TEST(JPEGImagePreview, ShowsThePixelsDjpegDecodes)
         TJPEGImage image;
         Load(image, file);
         RecordingCanvas canvas;
-        image.Draw(canvas, Preview);
+        image.Draw(canvas, kPreview);
         ASSERT_EQ(canvas.images.size(), 1u);
         EXPECT_FALSE(canvas.images[0].image.hasAlpha);
         EXPECT_EQ(canvas.images[0].dest, (TRectF{0, 0, 113, 113}));
@@ -141,7 +141,7 @@ TEST(JPEGImagePreview, FillsDestWhateverThePictureSize)
         TJPEGImage image;
         Load(image, WriteJpeg(plan));
         RecordingCanvas canvas;
-        image.Draw(canvas, Preview);
+        image.Draw(canvas, kPreview);
         EXPECT_TRUE(Near(canvas.At(2, 2), {255, 0, 0}, 8)) << size << Show(canvas.At(2, 2));
         EXPECT_TRUE(Near(canvas.At(30, 110), {255, 0, 0}, 8)) << size << Show(canvas.At(30, 110));
         EXPECT_TRUE(Near(canvas.At(85, 2), {0, 0, 255}, 8)) << size << Show(canvas.At(85, 2));
@@ -170,7 +170,7 @@ TEST(JPEGImagePreview, GrayscaleAndCmykPicturesShowInColour)
         TJPEGImage image;
         Load(image, WriteJpeg(plan));
         RecordingCanvas canvas;
-        image.Draw(canvas, Preview);
+        image.Draw(canvas, kPreview);
         EXPECT_TRUE(Near(canvas.At(56, 56), c.shown, 3)) << c.name << " " << Show(canvas.At(56, 56));
     }
 }
@@ -190,14 +190,14 @@ TEST(JPEGImagePreview, ADecodingFailureIsThrownFromTheFirstDrawOnly)
     EXPECT_EQ(image.Width(), 16);
     RecordingCanvas first;
     try {
-        image.Draw(first, Preview);
+        image.Draw(first, kPreview);
         ADD_FAILURE() << "drew a damaged picture";
     } catch (const EJPEG& e) {
         EXPECT_EQ(e.Message(), "JPEG error #" + std::to_string(JERR_BAD_COMPONENT_ID));
     }
     for (int repaint = 0; repaint < 2; ++repaint) {
         RecordingCanvas again;
-        EXPECT_NO_THROW(image.Draw(again, Preview));
+        EXPECT_NO_THROW(image.Draw(again, kPreview));
         EXPECT_EQ(again.Calls(), 0u);
     }
 }
@@ -214,7 +214,7 @@ TEST(JPEGImagePreview, ATruncatedPictureShowsWhatArrived)
     TJPEGImage image;
     Load(image, file);
     RecordingCanvas canvas;
-    image.Draw(canvas, Preview);
+    image.Draw(canvas, kPreview);
     EXPECT_TRUE(Near(canvas.At(56, 0), {255, 255, 255}, 3)) << Show(canvas.At(56, 0));
     EXPECT_EQ(canvas.At(56, 112), (Rgb{0, 0, 0}));
 }
@@ -257,7 +257,7 @@ TEST(JPEGImageHostile, AHugeHeaderIsDrawnOrRefusedWithinBoundedMemory)
     Load(image, baseline);
     EXPECT_EQ(image.Width(), 65500);
     RecordingCanvas canvas;
-    image.Draw(canvas, Preview);
+    image.Draw(canvas, kPreview);
     EXPECT_EQ(canvas.images.size(), 1u);
     EXPECT_EQ(canvas.At(112, 112), (Rgb{0, 0, 0}));
 
@@ -268,12 +268,12 @@ TEST(JPEGImageHostile, AHugeHeaderIsDrawnOrRefusedWithinBoundedMemory)
     Load(big, progressive);
     RecordingCanvas first;
     try {
-        big.Draw(first, Preview);
+        big.Draw(first, kPreview);
         ADD_FAILURE() << "decoded a 65500 x 65500 progressive picture";
     } catch (const EJPEG& e) {
         EXPECT_EQ(e.Message(), "JPEG error #" + std::to_string(JERR_NO_BACKING_STORE));
     }
     RecordingCanvas second;
-    EXPECT_NO_THROW(big.Draw(second, Preview));
+    EXPECT_NO_THROW(big.Draw(second, kPreview));
     EXPECT_EQ(second.Calls(), 0u);
 }

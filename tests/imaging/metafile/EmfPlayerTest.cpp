@@ -15,13 +15,13 @@ using namespace ruvelt::test;
 
 namespace {
 
-constexpr TRect Preview{0, 0, 113, 113};
+constexpr TRect kPreview{0, 0, 113, 113};
 // The default frame is 96 reference pixels square; the preview 113.
-constexpr double K = 113.0 / 96;
+constexpr double kK = 113.0 / 96;
 
-constexpr std::int32_t Stock = static_cast<std::int32_t>(0x80000000);
+constexpr std::int32_t kStock = static_cast<std::int32_t>(0x80000000);
 
-constexpr Rgb Red{255, 0, 0}, Green{0, 255, 0}, Blue{0, 0, 255}, White{255, 255, 255};
+constexpr Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255};
 
 RecordingCanvas Play(const EmfWriter& emf)
 {
@@ -29,11 +29,11 @@ RecordingCanvas Play(const EmfWriter& emf)
     TMetafile metafile;
     metafile.LoadFromFile(dir.Write("picture.emf", emf.Finish()));
     RecordingCanvas canvas;
-    metafile.Draw(canvas, Preview);
+    metafile.Draw(canvas, kPreview);
     return canvas;
 }
 
-void ExpectPoints(const TPath& path, const std::vector<TPointF>& expected, const std::string& what)
+void ExpectPoints(const CanvasPath& path, const std::vector<TPointF>& expected, const std::string& what)
 {
     const std::vector<TPointF> points = EndPoints(path);
     ASSERT_EQ(points.size(), expected.size()) << what;
@@ -46,7 +46,7 @@ void ExpectPoints(const TPath& path, const std::vector<TPointF>& expected, const
 // The corners of a box in reference pixels, as they land on the canvas.
 std::vector<TPointF> Box(double left, double top, double right, double bottom)
 {
-    return {{left * K, top * K}, {right * K, top * K}, {right * K, bottom * K}, {left * K, bottom * K}};
+    return {{left * kK, top * kK}, {right * kK, top * kK}, {right * kK, bottom * kK}, {left * kK, bottom * kK}};
 }
 
 Bytes Transform(float m11, float m12, float m21, float m22, float dx, float dy, std::optional<std::uint32_t> mode = {})
@@ -130,7 +130,7 @@ TColor Colour(Rgb c) { return {c.r, c.g, c.b}; }
 // Where p lies along a linear gradient: 0 at its start, 1 at its end.
 double GradientPosition(const TBrush& brush, TPointF p)
 {
-    const TLinearGradient& g = brush.gradient;
+    const LinearGradient& g = brush.gradient;
     const double dx = g.to.x - g.from.x, dy = g.to.y - g.from.y;
     return ((p.x - g.from.x) * dx + (p.y - g.from.y) * dy) / (dx * dx + dy * dy);
 }
@@ -265,8 +265,8 @@ TEST(EmfPlayback, APathIsFilledStrokedOrBothOnce)
         EXPECT_EQ(call.pen.has_value(), c.pen) << c.record;
         EXPECT_EQ(call.brush.has_value(), c.brush) << c.record;
         ASSERT_EQ(call.path.elements.size(), 4u) << c.record;
-        EXPECT_EQ(call.path.elements[0].op, TPath::Op::MoveTo);
-        EXPECT_EQ(call.path.elements[3].op, TPath::Op::Close);
+        EXPECT_EQ(call.path.elements[0].op, CanvasPath::Op::MoveTo);
+        EXPECT_EQ(call.path.elements[3].op, CanvasPath::Op::Close);
         ExpectPoints(call.path, {{0, 0}, {113, 0}, {113, 113}}, "triangle");
     }
 }
@@ -281,10 +281,10 @@ TEST(EmfPlayback, APathGathersShapesAndCurvesAndAnOpenOneIsNotDrawn)
     const RecordingCanvas canvas = Play(emf);
     ASSERT_EQ(canvas.Calls(), 1u);
     std::vector<TPointF> expected = Box(0, 0, 48, 48);
-    expected.push_back({48 * K, 48 * K});
+    expected.push_back({48 * kK, 48 * kK});
     expected.push_back({113, 113});
     ExpectPoints(canvas.paths[0].path, expected, "rectangle and curve");
-    EXPECT_EQ(canvas.paths[0].path.elements.back().op, TPath::Op::CubicTo);
+    EXPECT_EQ(canvas.paths[0].path.elements.back().op, CanvasPath::Op::CubicTo);
 
     // A polyline leaves the current position where it was: the line after
     // it starts a figure of its own, and closing acts on the polyline.
@@ -293,10 +293,10 @@ TEST(EmfPlayback, APathGathersShapesAndCurvesAndAnOpenOneIsNotDrawn)
     figures.Record(EMR_LINETO, {96, 96}).Record(EMR_LINETO, {0, 96}).Record(EMR_ENDPATH, {}).Record(EMR_STROKEPATH, {0, 0, 0, 0});
     const RecordingCanvas two = Play(figures);
     ASSERT_EQ(two.paths.size(), 1u);
-    std::vector<TPath::Op> ops;
+    std::vector<CanvasPath::Op> ops;
     for (const auto& e : two.paths[0].path.elements)
         ops.push_back(e.op);
-    using Op = TPath::Op;
+    using Op = CanvasPath::Op;
     EXPECT_EQ(ops, (std::vector<Op>{Op::MoveTo, Op::LineTo, Op::Close, Op::MoveTo, Op::LineTo, Op::LineTo}));
     ExpectPoints(two.paths[0].path, {{0, 0}, {113, 0}, {0, 0}, {113, 113}, {0, 113}}, "two figures");
 }
@@ -318,7 +318,7 @@ TEST(EmfPlayback, PolyRecordsInTheir16And32BitForms)
         const RecordingCanvas canvas = Play(EmfWriter().RecordBytes(c.type, Poly(c.sixteen, triangle)));
         ASSERT_EQ(canvas.paths.size(), 1u) << c.name;
         ExpectPoints(canvas.paths[0].path, onCanvas, c.name);
-        EXPECT_EQ(canvas.paths[0].path.elements.back().op == TPath::Op::Close, c.closed) << c.name;
+        EXPECT_EQ(canvas.paths[0].path.elements.back().op == CanvasPath::Op::Close, c.closed) << c.name;
         EXPECT_EQ(canvas.paths[0].brush.has_value(), c.filled) << c.name;
     }
 
@@ -330,7 +330,7 @@ TEST(EmfPlayback, PolyRecordsInTheir16And32BitForms)
     ASSERT_EQ(canvas.paths.size(), 3u);
     ExpectPoints(canvas.paths[0].path, {{0, 113}, {56.5, 56.5}, {113, 113}}, "polyline to");
     ExpectPoints(canvas.paths[1].path, {{113, 113}, {0, 56.5}}, "bezier to");
-    ExpectPoints(canvas.paths[2].path, {{0, 0}, {3 * K, 3 * K}}, "bezier 16");
+    ExpectPoints(canvas.paths[2].path, {{0, 0}, {3 * kK, 3 * kK}}, "bezier 16");
 
     // Poly-polygon: figure count, total, the counts, the points.
     Bytes poly(16, 0);
@@ -365,14 +365,14 @@ TEST(EmfPlayback, ArcsFollowTheArcDirectionAsShown)
 TEST(EmfPlayback, PensAndBrushesByIndexAndStockObjects)
 {
     EmfWriter emf;
-    emf.Record(EMR_CREATEPEN, {1, 1, 8, 0, ColorRef(Red)});         // index, dashed, width 8
-    emf.Record(EMR_CREATEBRUSHINDIRECT, {2, 0, ColorRef(Green), 0}); // index, solid
+    emf.Record(EMR_CREATEPEN, {1, 1, 8, 0, ColorRef(kRed)});         // index, dashed, width 8
+    emf.Record(EMR_CREATEBRUSHINDIRECT, {2, 0, ColorRef(kGreen), 0}); // index, solid
     // Index, no bitmap, geometric solid pen of width 96, solid blue brush.
-    emf.Record(EMR_EXTCREATEPEN, {3, 0, 0, 0, 0, 0x00010000, 96, 0, ColorRef(Blue), 0, 0});
+    emf.Record(EMR_EXTCREATEPEN, {3, 0, 0, 0, 0, 0x00010000, 96, 0, ColorRef(kBlue), 0, 0});
     emf.Record(EMR_SELECTOBJECT, {1}).Record(EMR_SELECTOBJECT, {2}).Record(EMR_RECTANGLE, {0, 0, 1, 1});
-    emf.Record(EMR_SELECTOBJECT, {3}).Record(EMR_SELECTOBJECT, {Stock | 4}).Record(EMR_RECTANGLE, {0, 0, 1, 1});
-    emf.Record(EMR_SELECTOBJECT, {Stock | 8}).Record(EMR_SELECTOBJECT, {Stock | 0}).Record(EMR_RECTANGLE, {0, 0, 1, 1});
-    emf.Record(EMR_SELECTOBJECT, {Stock | 6}).Record(EMR_SELECTOBJECT, {Stock | 5}).Record(EMR_RECTANGLE, {0, 0, 1, 1});
+    emf.Record(EMR_SELECTOBJECT, {3}).Record(EMR_SELECTOBJECT, {kStock | 4}).Record(EMR_RECTANGLE, {0, 0, 1, 1});
+    emf.Record(EMR_SELECTOBJECT, {kStock | 8}).Record(EMR_SELECTOBJECT, {kStock | 0}).Record(EMR_RECTANGLE, {0, 0, 1, 1});
+    emf.Record(EMR_SELECTOBJECT, {kStock | 6}).Record(EMR_SELECTOBJECT, {kStock | 5}).Record(EMR_RECTANGLE, {0, 0, 1, 1});
     emf.Record(EMR_DELETEOBJECT, {2}).Record(EMR_SELECTOBJECT, {2}).Record(EMR_RECTANGLE, {0, 0, 1, 1});
     const RecordingCanvas canvas = Play(emf);
     ASSERT_EQ(canvas.paths.size(), 5u);
@@ -380,7 +380,7 @@ TEST(EmfPlayback, PensAndBrushesByIndexAndStockObjects)
     const auto& first = canvas.paths[0];
     EXPECT_EQ(first.pen->color, (TColor{255, 0, 0}));
     EXPECT_EQ(first.pen->style, TPenStyle::Dash);
-    EXPECT_NEAR(first.pen->width, 8 * K, 1e-9);
+    EXPECT_NEAR(first.pen->width, 8 * kK, 1e-9);
     EXPECT_EQ(first.brush->color, (TColor{0, 255, 0}));
 
     const auto& second = canvas.paths[1];
@@ -404,20 +404,20 @@ TEST(EmfPlayback, PensKeepTheirEndCapsAndJoinsAndTheMiterLimit)
         const char* name;
         std::uint32_t type;
         std::int32_t style;
-        TLineCap cap;
-        TLineJoin join;
+        LineCap cap;
+        LineJoin join;
     } cases[] = {
-        {"extended, no bits: round", EMR_EXTCREATEPEN, 0x00010000, TLineCap::Round, TLineJoin::Round},
-        {"extended, square and bevelled", EMR_EXTCREATEPEN, 0x00011100, TLineCap::Square, TLineJoin::Bevel},
-        {"extended, flat and mitred", EMR_EXTCREATEPEN, 0x00012200, TLineCap::Flat, TLineJoin::Miter},
-        {"plain, flat and mitred", EMR_CREATEPEN, 0x2200, TLineCap::Flat, TLineJoin::Miter},
+        {"extended, no bits: round", EMR_EXTCREATEPEN, 0x00010000, LineCap::Round, LineJoin::Round},
+        {"extended, square and bevelled", EMR_EXTCREATEPEN, 0x00011100, LineCap::Square, LineJoin::Bevel},
+        {"extended, flat and mitred", EMR_EXTCREATEPEN, 0x00012200, LineCap::Flat, LineJoin::Miter},
+        {"plain, flat and mitred", EMR_CREATEPEN, 0x2200, LineCap::Flat, LineJoin::Miter},
     };
     for (const Case& c : cases) {
         EmfWriter emf;
         if (c.type == EMR_EXTCREATEPEN)
-            emf.Record(EMR_EXTCREATEPEN, {1, 0, 0, 0, 0, c.style, 8, 0, ColorRef(Red), 0, 0});
+            emf.Record(EMR_EXTCREATEPEN, {1, 0, 0, 0, 0, c.style, 8, 0, ColorRef(kRed), 0, 0});
         else
-            emf.Record(EMR_CREATEPEN, {1, c.style, 8, 0, ColorRef(Red)});
+            emf.Record(EMR_CREATEPEN, {1, c.style, 8, 0, ColorRef(kRed)});
         emf.Record(EMR_SELECTOBJECT, {1}).Record(EMR_LINETO, {50, 50});
         emf.Record(EMR_SETMITERLIMIT, {4}).Record(EMR_LINETO, {90, 10});
         const RecordingCanvas canvas = Play(emf);
@@ -441,13 +441,13 @@ TEST(EmfPlayback, AUserStylesDashesAreMappedAsThePenIs)
         TPenStyle style;
         std::vector<double> dashes;
     } cases[] = {
-        {"with a width, under a mapping of 2", 4, {6, 3, 1}, TPenStyle::User, {12 * K, 6 * K, 2 * K}},
-        {"the thinnest: reference pixels", 0, {6, 3}, TPenStyle::User, {6 * K, 3 * K}},
+        {"with a width, under a mapping of 2", 4, {6, 3, 1}, TPenStyle::User, {12 * kK, 6 * kK, 2 * kK}},
+        {"the thinnest: reference pixels", 0, {6, 3}, TPenStyle::User, {6 * kK, 3 * kK}},
         {"seventeen lengths", 4, std::vector<std::int32_t>(17, 2), TPenStyle::Solid, {}},
         {"lengths of nothing", 4, {0, 0}, TPenStyle::Solid, {}},
     };
     for (const Case& c : cases) {
-        std::vector<std::int32_t> pen{1, 0, 0, 0, 0, c.width > 0 ? 0x00010007 : 0x00000007, c.width, 0, ColorRef(Red), 0,
+        std::vector<std::int32_t> pen{1, 0, 0, 0, 0, c.width > 0 ? 0x00010007 : 0x00000007, c.width, 0, ColorRef(kRed), 0,
                                       static_cast<std::int32_t>(c.lengths.size())};
         pen.insert(pen.end(), c.lengths.begin(), c.lengths.end());
         Bytes record;
@@ -497,9 +497,9 @@ TEST(EmfPlayback, TextHeightsAreOfTheCharacterOrOfTheCellAndStretchWithThePictur
         double expectedHeight, expectedWidthScale;
         bool cell;
     } cases[] = {
-        {"character height", {}, -24, 24 * K, 1, false},
-        {"cell height", {}, 24, 24 * K, 1, true},
-        {"a frame twice as wide as high", wide, -24, 48 * K, 0.5, false},
+        {"character height", {}, -24, 24 * kK, 1, false},
+        {"cell height", {}, 24, 24 * kK, 1, true},
+        {"a frame twice as wide as high", wide, -24, 48 * kK, 0.5, false},
     };
     for (const Case& c : cases) {
         EmfWriter emf(c.header);
@@ -547,11 +547,11 @@ TEST(EmfPlayback, ExtTextOutInUtf16AndInTheCodePage)
     ASSERT_EQ(canvas.texts.size(), 2u);
     EXPECT_EQ(canvas.texts[0].text, "Gr\u00FC\u00DFe \U0001F600");
     EXPECT_EQ(canvas.texts[1].text, "caf\u00E9");
-    const TTextOut& t = canvas.texts[0];
-    EXPECT_NEAR(t.origin.x, 10 * K, 1e-9);
-    EXPECT_NEAR(t.origin.y, 20 * K, 1e-9);
+    const CanvasText& t = canvas.texts[0];
+    EXPECT_NEAR(t.origin.x, 10 * kK, 1e-9);
+    EXPECT_NEAR(t.origin.y, 20 * kK, 1e-9);
     EXPECT_EQ(t.font.face, "Tahoma");
-    EXPECT_NEAR(t.font.height, 24 * K, 1e-9);
+    EXPECT_NEAR(t.font.height, 24 * kK, 1e-9);
     EXPECT_EQ(t.font.weight, 700);
     EXPECT_TRUE(t.font.italic);
 }
@@ -562,21 +562,21 @@ TEST(EmfPlayback, StretchDibitsDrawsTheSourceRectangleOverTheDestination)
     const RecordingCanvas whole = Play(EmfWriter().RecordBytes(EMR_STRETCHDIBITS, StretchDibits(0, 0, 96, 96, 0, 0, 2, 2)));
     ASSERT_EQ(whole.images.size(), 1u);
     EXPECT_EQ(whole.images[0].dest, (TRectF{0, 0, 113, 113}));
-    EXPECT_EQ(whole.At(10, 10), Red);
-    EXPECT_EQ(whole.At(100, 10), Green);
-    EXPECT_EQ(whole.At(10, 100), Blue);
-    EXPECT_EQ(whole.At(100, 100), White);
+    EXPECT_EQ(whole.At(10, 10), kRed);
+    EXPECT_EQ(whole.At(100, 10), kGreen);
+    EXPECT_EQ(whole.At(10, 100), kBlue);
+    EXPECT_EQ(whole.At(100, 100), kWhite);
 
     const RecordingCanvas bottomRow = Play(EmfWriter().RecordBytes(EMR_STRETCHDIBITS, StretchDibits(0, 0, 96, 96, 0, 0, 2, 1)));
-    EXPECT_EQ(bottomRow.At(10, 10), Blue);
-    EXPECT_EQ(bottomRow.At(100, 100), White);
+    EXPECT_EQ(bottomRow.At(10, 10), kBlue);
+    EXPECT_EQ(bottomRow.At(100, 100), kWhite);
 
     // Half the square, mirrored: a negative destination width.
     const RecordingCanvas mirrored = Play(EmfWriter().RecordBytes(EMR_STRETCHDIBITS, StretchDibits(48, 0, -48, 96, 0, 0, 2, 2)));
     ASSERT_EQ(mirrored.images.size(), 1u);
     EXPECT_EQ(mirrored.images[0].dest, (TRectF{0, 0, 57, 113}));
-    EXPECT_EQ(mirrored.At(5, 10), Green);
-    EXPECT_EQ(mirrored.At(50, 10), Red);
+    EXPECT_EQ(mirrored.At(5, 10), kGreen);
+    EXPECT_EQ(mirrored.At(50, 10), kRed);
     EXPECT_EQ(mirrored.At(100, 10), mirrored.background);
 }
 
@@ -599,24 +599,24 @@ TEST(EmfPlayback, ACountReachingPastItsRecordEndsPlayback)
 // rectangle or down it, also when the world transform shears it.
 TEST(EmfPlayback, GradientRectanglesRunFromOneCornersColourToTheOthers)
 {
-    const std::vector<Vertex> corners{{0, 0, Red}, {96, 48, Blue}};
+    const std::vector<Vertex> corners{{0, 0, kRed}, {96, 48, kBlue}};
     struct Case {
         const char* name;
         EmfWriter emf;
         Rgb startColour, endColour;
         std::vector<TPointF> startSide, endSide; // canvas points
     } cases[] = {
-        {"across", EmfWriter().RecordBytes(EMR_GRADIENTFILL, GradientFill(0, corners, {0, 1})), Red, Blue,
-         {{0, 0}, {0, 48 * K}}, {{96 * K, 0}, {96 * K, 48 * K}}},
-        {"down", EmfWriter().RecordBytes(EMR_GRADIENTFILL, GradientFill(1, corners, {0, 1})), Red, Blue,
-         {{0, 0}, {96 * K, 0}}, {{0, 48 * K}, {96 * K, 48 * K}}},
-        {"across from the right", EmfWriter().RecordBytes(EMR_GRADIENTFILL, GradientFill(0, corners, {1, 0})), Blue,
-         Red, {{96 * K, 0}, {96 * K, 48 * K}}, {{0, 0}, {0, 48 * K}}},
+        {"across", EmfWriter().RecordBytes(EMR_GRADIENTFILL, GradientFill(0, corners, {0, 1})), kRed, kBlue,
+         {{0, 0}, {0, 48 * kK}}, {{96 * kK, 0}, {96 * kK, 48 * kK}}},
+        {"down", EmfWriter().RecordBytes(EMR_GRADIENTFILL, GradientFill(1, corners, {0, 1})), kRed, kBlue,
+         {{0, 0}, {96 * kK, 0}}, {{0, 48 * kK}, {96 * kK, 48 * kK}}},
+        {"across from the right", EmfWriter().RecordBytes(EMR_GRADIENTFILL, GradientFill(0, corners, {1, 0})), kBlue,
+         kRed, {{96 * kK, 0}, {96 * kK, 48 * kK}}, {{0, 0}, {0, 48 * kK}}},
         {"sheared",
          EmfWriter()
              .RecordBytes(EMR_SETWORLDTRANSFORM, Transform(1, 0, 0.5f, 1, 0, 0))
              .RecordBytes(EMR_GRADIENTFILL, GradientFill(0, corners, {0, 1})),
-         Red, Blue, {{0, 0}, {24 * K, 48 * K}}, {{96 * K, 0}, {120 * K, 48 * K}}},
+         kRed, kBlue, {{0, 0}, {24 * kK, 48 * kK}}, {{96 * kK, 0}, {120 * kK, 48 * kK}}},
     };
     for (const Case& c : cases) {
         const RecordingCanvas canvas = Play(c.emf);
@@ -642,7 +642,7 @@ TEST(EmfPlayback, GradientRectanglesRunFromOneCornersColourToTheOthers)
 // records after it still play. Triangles are not drawn.
 TEST(EmfPlayback, GradientFillsKeepWithinTheirRecord)
 {
-    const std::vector<Vertex> corners{{0, 0, Red}, {96, 48, Blue}};
+    const std::vector<Vertex> corners{{0, 0, kRed}, {96, 48, kBlue}};
     struct Case {
         const char* name;
         Bytes record;
@@ -653,7 +653,7 @@ TEST(EmfPlayback, GradientFillsKeepWithinTheirRecord)
         {"a vertex count one beyond the record", GradientFill(0, corners, {0, 1}, 3), 0},
         {"an index beyond the vertices", GradientFill(0, corners, {0, 2, 1, 0}), 1},
         {"an index at the top of the range", GradientFill(1, corners, {0xFFFFFFFF, 1}), 0},
-        {"triangles", GradientFill(2, {{0, 0, Red}, {96, 0, Green}, {0, 96, Blue}}, {0, 1, 2}), 0},
+        {"triangles", GradientFill(2, {{0, 0, kRed}, {96, 0, kGreen}, {0, 96, kBlue}}, {0, 1, 2}), 0},
         {"an unknown mode", GradientFill(7, corners, {0, 1}), 0},
     };
     for (const Case& c : cases) {

@@ -16,7 +16,7 @@ using namespace ruvelt::test;
 
 namespace {
 
-constexpr TRect Preview{0, 0, 113, 113};
+constexpr TRect kPreview{0, 0, 113, 113};
 
 Bytes Wmf() { return WmfWriter(0, 0, 1000, 1000).Record(META_RECTANGLE, {1000, 1000, 0, 0}).Finish(); }
 Bytes Emf() { return EmfWriter().Record(EMR_RECTANGLE, {0, 0, 96, 96}).Finish(); }
@@ -31,9 +31,9 @@ void Load(TMetafile& metafile, const Bytes& file, const std::string& name = "pic
 class CountingCanvas final : public TCanvas {
 public:
     std::size_t calls = 0;
-    void DrawImage(const TRectF&, const TPixelImage&) override { ++calls; }
-    void DrawPath(const TPath&, const TPen*, const TBrush*, TFillRule) override { ++calls; }
-    void DrawText(const TTextOut&) override { ++calls; }
+    void DrawImage(const TRectF&, const PixelImage&) override { ++calls; }
+    void DrawPath(const CanvasPath&, const TPen*, const TBrush*, FillRule) override { ++calls; }
+    void DrawText(const CanvasText&) override { ++calls; }
 };
 
 // StretchDIBits with the given header and bits: destination, source,
@@ -74,7 +74,7 @@ TEST(MetafileLoad, TheContentNotTheNameTellsTheKind)
         TPicture picture;
         picture.LoadFromFile(dir.Write(name, file));
         RecordingCanvas canvas;
-        picture.Graphic()->Draw(canvas, Preview);
+        picture.Graphic()->Draw(canvas, kPreview);
         ASSERT_EQ(canvas.paths.size(), 1u) << name;
         EXPECT_NEAR(EndPoints(canvas.paths[0].path)[2].x, 113, 1e-9) << name;
         EXPECT_NEAR(EndPoints(canvas.paths[0].path)[2].y, 113, 1e-9) << name;
@@ -119,7 +119,7 @@ TEST(MetafileLoad, RefusesWhatIsNeitherKindOrCannotBeWalked)
         }
         // The metafile held before stays.
         RecordingCanvas canvas;
-        metafile.Draw(canvas, Preview);
+        metafile.Draw(canvas, kPreview);
         EXPECT_EQ(canvas.paths.size(), 1u) << c.name;
     }
 }
@@ -133,7 +133,7 @@ TEST(MetafileLoad, AMetafileWithoutItsEndRecordPlaysToTheEndOfTheFile)
         TMetafile metafile;
         Load(metafile, file);
         RecordingCanvas canvas;
-        metafile.Draw(canvas, Preview);
+        metafile.Draw(canvas, kPreview);
         EXPECT_EQ(canvas.paths.size(), 1u);
     }
 }
@@ -194,7 +194,7 @@ TEST(MetafileHostile, ABillionPointsEndPlaybackWithoutTakingMemory)
         TMetafile metafile;
         Load(metafile, emf.Finish());
         RecordingCanvas canvas;
-        metafile.Draw(canvas, Preview);
+        metafile.Draw(canvas, kPreview);
         EXPECT_EQ(canvas.Calls(), 1u) << c.name;
     }
 }
@@ -208,7 +208,7 @@ TEST(MetafileHostile, BitmapsAreReadWhereTheyLieAndCutToThePreview)
     TMetafile first;
     Load(first, huge.Finish());
     RecordingCanvas none;
-    first.Draw(none, Preview);
+    first.Draw(none, kPreview);
     EXPECT_EQ(none.Calls(), 0u);
 
     EmfWriter wide;
@@ -216,7 +216,7 @@ TEST(MetafileHostile, BitmapsAreReadWhereTheyLieAndCutToThePreview)
     TMetafile second;
     Load(second, wide.Finish());
     RecordingCanvas canvas;
-    second.Draw(canvas, Preview);
+    second.Draw(canvas, kPreview);
     ASSERT_EQ(canvas.images.size(), 1u);
     EXPECT_EQ(canvas.images[0].dest, (TRectF{0, 0, 113, 113}));
     EXPECT_EQ(canvas.images[0].image.width, 113);
@@ -234,7 +234,7 @@ TEST(MetafileHostile, DeepSavesStayBoundedAndPairUp)
     TMetafile metafile;
     Load(metafile, wmf.Finish());
     RecordingCanvas canvas;
-    metafile.Draw(canvas, Preview);
+    metafile.Draw(canvas, kPreview);
     ASSERT_EQ(canvas.paths.size(), 1u);
     EXPECT_NEAR(EndPoints(canvas.paths[0].path)[2].x, 113, 1e-9);
 }
@@ -243,16 +243,16 @@ TEST(MetafileHostile, DeepSavesStayBoundedAndPairUp)
 // spent, after most of them.
 TEST(MetafileHostile, ALongPlaybackStopsWhenItsBudgetIsSpent)
 {
-    constexpr int lines = 1200000;
+    constexpr int kLines = 1200000;
     WmfWriter wmf(0, 0, 1000, 1000);
-    for (int i = 0; i < lines; ++i)
+    for (int i = 0; i < kLines; ++i)
         wmf.Record(META_LINETO, {i % 1000, (i * 7) % 1000});
     TMetafile metafile;
     Load(metafile, wmf.Finish());
     CountingCanvas canvas;
-    metafile.Draw(canvas, Preview);
-    EXPECT_LT(canvas.calls, std::size_t{lines});
-    EXPECT_GT(canvas.calls, std::size_t{lines} / 2);
+    metafile.Draw(canvas, kPreview);
+    EXPECT_LT(canvas.calls, std::size_t{kLines});
+    EXPECT_GT(canvas.calls, std::size_t{kLines} / 2);
 }
 
 // Stroking a line takes the canvas time by its length (tens of ms for a
@@ -260,20 +260,20 @@ TEST(MetafileHostile, ALongPlaybackStopsWhenItsBudgetIsSpent)
 // the preview end playback long before as many short ones would.
 TEST(MetafileHostile, LinesReachingFarSpendTheBudgetByTheirReach)
 {
-    constexpr int lines = 20000;
+    constexpr int kLines = 20000;
     const auto play = [](int reach) {
         WmfWriter wmf(0, 0, 100, 100); // 1.13 pixels a unit
-        for (int i = 0; i < lines; ++i)
+        for (int i = 0; i < kLines; ++i)
             wmf.Record(META_MOVETO, {-reach, 0}).Record(META_LINETO, {reach, 50});
         TMetafile metafile;
         Load(metafile, wmf.Finish());
         CountingCanvas canvas;
-        metafile.Draw(canvas, Preview);
+        metafile.Draw(canvas, kPreview);
         return canvas.calls;
     };
-    EXPECT_EQ(play(50), std::size_t{lines}) << "lines across the preview";
+    EXPECT_EQ(play(50), std::size_t{kLines}) << "lines across the preview";
     const std::size_t far = play(30000); // 68,000 pixels long
-    EXPECT_LT(far, std::size_t{lines} / 2);
+    EXPECT_LT(far, std::size_t{kLines} / 2);
     EXPECT_GT(far, std::size_t{100});
 }
 
@@ -285,7 +285,7 @@ TEST(MetafileHostile, ObjectIndexesOutsideTheTableAreIgnored)
     TMetafile metafile;
     Load(metafile, emf.Finish());
     RecordingCanvas canvas;
-    metafile.Draw(canvas, Preview);
+    metafile.Draw(canvas, kPreview);
     ASSERT_EQ(canvas.paths.size(), 1u);
     EXPECT_EQ(canvas.paths[0].pen->color, (TColor{0, 0, 0}));
 }

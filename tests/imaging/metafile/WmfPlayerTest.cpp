@@ -15,9 +15,9 @@ using namespace ruvelt::test;
 
 namespace {
 
-constexpr TRect Preview{0, 0, 113, 113};
+constexpr TRect kPreview{0, 0, 113, 113};
 
-constexpr Rgb Red{255, 0, 0}, Green{0, 255, 0}, Blue{0, 0, 255}, White{255, 255, 255};
+constexpr Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255};
 
 // A record of one COLORREF, red in the low byte.
 WmfWriter& Colour(WmfWriter& w, std::uint16_t function, Rgb c)
@@ -37,11 +37,11 @@ RecordingCanvas Play(const WmfWriter& wmf)
     TMetafile metafile;
     metafile.LoadFromFile(dir.Write("picture.wmf", wmf.Finish()));
     RecordingCanvas canvas;
-    metafile.Draw(canvas, Preview);
+    metafile.Draw(canvas, kPreview);
     return canvas;
 }
 
-void ExpectPoints(const TPath& path, const std::vector<TPointF>& expected, const std::string& what)
+void ExpectPoints(const CanvasPath& path, const std::vector<TPointF>& expected, const std::string& what)
 {
     const std::vector<TPointF> points = EndPoints(path);
     ASSERT_EQ(points.size(), expected.size()) << what;
@@ -137,7 +137,7 @@ TEST(WmfPlayback, ShapesUnderTheWindowMapOntoDest)
         const RecordingCanvas canvas = Play(c.wmf);
         ASSERT_EQ(canvas.paths.size(), 1u) << c.name;
         ExpectPoints(canvas.paths[0].path, c.corners, c.name);
-        EXPECT_EQ(canvas.paths[0].path.elements.back().op, TPath::Op::Close) << c.name;
+        EXPECT_EQ(canvas.paths[0].path.elements.back().op, CanvasPath::Op::Close) << c.name;
     }
 }
 
@@ -153,14 +153,14 @@ TEST(WmfPlayback, PensAndBrushesDrawAsSelected)
         std::optional<TPen> pen;
         std::optional<TBrush> brush;
     } cases[] = {
-        {"solid", 0, 10, Red, 0, Green, 0, TPen{{255, 0, 0}, 1.13, TPenStyle::Solid},
+        {"solid", 0, 10, kRed, 0, kGreen, 0, TPen{{255, 0, 0}, 1.13, TPenStyle::Solid},
          TBrush{{0, 255, 0}, TBrushStyle::Solid, {}}},
-        {"dashed, hatched", 1, 0, Blue, 2, Red, 4, TPen{{0, 0, 255}, 0, TPenStyle::Dash},
+        {"dashed, hatched", 1, 0, kBlue, 2, kRed, 4, TPen{{0, 0, 255}, 0, TPenStyle::Dash},
          TBrush{{255, 0, 0}, TBrushStyle::Cross, {}}},
-        {"dotted, diagonal", 2, 0, Blue, 2, Red, 5, TPen{{0, 0, 255}, 0, TPenStyle::Dot},
+        {"dotted, diagonal", 2, 0, kBlue, 2, kRed, 5, TPen{{0, 0, 255}, 0, TPenStyle::Dot},
          TBrush{{255, 0, 0}, TBrushStyle::DiagCross, {}}},
-        {"null pen", 5, 0, Red, 0, Green, 0, std::nullopt, TBrush{{0, 255, 0}, TBrushStyle::Solid, {}}},
-        {"null brush", 0, 0, Red, 1, Green, 0, TPen{{255, 0, 0}, 0, TPenStyle::Solid}, std::nullopt},
+        {"null pen", 5, 0, kRed, 0, kGreen, 0, std::nullopt, TBrush{{0, 255, 0}, TBrushStyle::Solid, {}}},
+        {"null brush", 0, 0, kRed, 1, kGreen, 0, TPen{{255, 0, 0}, 0, TPenStyle::Solid}, std::nullopt},
     };
     for (const Case& c : cases) {
         WmfWriter wmf(0, 0, 1000, 1000);
@@ -189,22 +189,22 @@ TEST(WmfPlayback, PensAndBrushesDrawAsSelected)
 TEST(WmfPlayback, APensEndsAndJoinsComeWithItsStyle)
 {
     WmfWriter wmf(0, 0, 1000, 1000);
-    Pen(wmf, 0x1102, 20, Red).Record(META_SELECTOBJECT, {0}).Record(META_LINETO, {500, 500});
-    Pen(wmf, 0, 20, Red).Record(META_SELECTOBJECT, {1}).Record(META_LINETO, {900, 100});
+    Pen(wmf, 0x1102, 20, kRed).Record(META_SELECTOBJECT, {0}).Record(META_LINETO, {500, 500});
+    Pen(wmf, 0, 20, kRed).Record(META_SELECTOBJECT, {1}).Record(META_LINETO, {900, 100});
     const RecordingCanvas canvas = Play(wmf);
     ASSERT_EQ(canvas.paths.size(), 2u);
     EXPECT_EQ(canvas.paths[0].pen->style, TPenStyle::Dot);
-    EXPECT_EQ(canvas.paths[0].pen->cap, TLineCap::Square);
-    EXPECT_EQ(canvas.paths[0].pen->join, TLineJoin::Bevel);
-    EXPECT_EQ(canvas.paths[1].pen->cap, TLineCap::Round);
-    EXPECT_EQ(canvas.paths[1].pen->join, TLineJoin::Round);
+    EXPECT_EQ(canvas.paths[0].pen->cap, LineCap::Square);
+    EXPECT_EQ(canvas.paths[0].pen->join, LineJoin::Bevel);
+    EXPECT_EQ(canvas.paths[1].pen->cap, LineCap::Round);
+    EXPECT_EQ(canvas.paths[1].pen->join, LineJoin::Round);
 }
 
 TEST(WmfPlayback, AShapeWithNeitherPenNorBrushDrawsNothing)
 {
     WmfWriter wmf(0, 0, 1000, 1000);
-    Pen(wmf, 5, 0, Red);
-    Brush(wmf, 1, Red);
+    Pen(wmf, 5, 0, kRed);
+    Brush(wmf, 1, kRed);
     wmf.Record(META_SELECTOBJECT, {0}).Record(META_SELECTOBJECT, {1}).Record(META_RECTANGLE, {500, 500, 0, 0});
     EXPECT_EQ(Play(wmf).Calls(), 0u);
 }
@@ -214,10 +214,10 @@ TEST(WmfPlayback, AShapeWithNeitherPenNorBrushDrawsNothing)
 TEST(WmfPlayback, ANewObjectTakesTheLowestFreeSlot)
 {
     WmfWriter wmf(0, 0, 1000, 1000);
-    Pen(wmf, 0, 0, Red);   // slot 0
-    Pen(wmf, 0, 0, Green); // slot 1
+    Pen(wmf, 0, 0, kRed);   // slot 0
+    Pen(wmf, 0, 0, kGreen); // slot 1
     wmf.Record(META_DELETEOBJECT, {0});
-    Pen(wmf, 0, 0, Blue);  // slot 0 again
+    Pen(wmf, 0, 0, kBlue);  // slot 0 again
     wmf.Record(META_SELECTOBJECT, {0}).Record(META_MOVETO, {0, 0}).Record(META_LINETO, {100, 100});
     wmf.Record(META_SELECTOBJECT, {1}).Record(META_LINETO, {0, 100});
     const RecordingCanvas canvas = Play(wmf);
@@ -240,22 +240,22 @@ TEST(WmfPlayback, PolylinesPolygonsAndTheFillMode)
 
     const auto& polyline = canvas.paths[0];
     ExpectPoints(polyline.path, {{0, 0}, {113, 0}, {113, 113}}, "polyline");
-    EXPECT_NE(polyline.path.elements.back().op, TPath::Op::Close);
+    EXPECT_NE(polyline.path.elements.back().op, CanvasPath::Op::Close);
     EXPECT_FALSE(polyline.brush.has_value());
 
     const auto& polygon = canvas.paths[1];
     ExpectPoints(polygon.path, {{0, 0}, {113, 0}, {0, 113}}, "polygon");
-    EXPECT_EQ(polygon.path.elements.back().op, TPath::Op::Close);
-    EXPECT_EQ(polygon.rule, TFillRule::Winding);
+    EXPECT_EQ(polygon.path.elements.back().op, CanvasPath::Op::Close);
+    EXPECT_EQ(polygon.rule, FillRule::Winding);
     EXPECT_EQ(polygon.brush->color, (TColor{255, 255, 255}));
 
     const auto& polyPolygon = canvas.paths[2];
     ExpectPoints(polyPolygon.path, {{0, 0}, {11.3, 0}, {0, 11.3}, {56.5, 56.5}, {67.8, 56.5}, {56.5, 67.8}},
                  "poly-polygon");
     EXPECT_EQ(std::count_if(polyPolygon.path.elements.begin(), polyPolygon.path.elements.end(),
-                            [](const TPath::Element& e) { return e.op == TPath::Op::Close; }),
+                            [](const CanvasPath::Element& e) { return e.op == CanvasPath::Op::Close; }),
               2);
-    EXPECT_EQ(polyPolygon.rule, TFillRule::Alternate);
+    EXPECT_EQ(polyPolygon.rule, FillRule::Alternate);
 }
 
 // Arcs run counter-clockwise from the start ray to the end ray; a pie
@@ -274,12 +274,12 @@ TEST(WmfPlayback, EllipsesArcsPiesChordsAndRoundedRectangles)
     ExpectPoints(canvas.paths[1].path, {{113, 56.5}, {56.5, 0}}, "arc");
     EXPECT_FALSE(canvas.paths[1].brush.has_value());
     ExpectPoints(canvas.paths[2].path, {{56.5, 56.5}, {113, 56.5}, {56.5, 0}}, "pie");
-    EXPECT_EQ(canvas.paths[2].path.elements.back().op, TPath::Op::Close);
+    EXPECT_EQ(canvas.paths[2].path.elements.back().op, CanvasPath::Op::Close);
     ExpectPoints(canvas.paths[3].path, {{113, 56.5}, {56.5, 0}}, "chord");
-    EXPECT_EQ(canvas.paths[3].path.elements.back().op, TPath::Op::Close);
+    EXPECT_EQ(canvas.paths[3].path.elements.back().op, CanvasPath::Op::Close);
     // The middle of the quarter arc lies on the circle.
-    const TPath::Element& curve = canvas.paths[1].path.elements[1];
-    ASSERT_EQ(curve.op, TPath::Op::CubicTo);
+    const CanvasPath::Element& curve = canvas.paths[1].path.elements[1];
+    ASSERT_EQ(curve.op, CanvasPath::Op::CubicTo);
     const auto mid = [&](double a, double b, double c, double d) { return (a + 3 * b + 3 * c + d) / 8; };
     const double mx = mid(113, curve.points[0].x, curve.points[1].x, 56.5);
     const double my = mid(56.5, curve.points[0].y, curve.points[1].y, 0);
@@ -296,15 +296,15 @@ TEST(WmfPlayback, TextOutAndExtTextOut)
     WmfWriter wmf(0, 0, 1000, 1000);
     wmf.RecordBytes(META_CREATEFONTINDIRECT, FontRecord(-100, 700, true, "Arial"));
     wmf.Record(META_SELECTOBJECT, {0});
-    Colour(wmf, META_SETTEXTCOLOR, Blue).Record(META_SETBKMODE, {1}).Record(META_SETTEXTALIGN, {6 | 24});
+    Colour(wmf, META_SETTEXTCOLOR, kBlue).Record(META_SETBKMODE, {1}).Record(META_SETTEXTALIGN, {6 | 24});
     const Bytes text = {'c', 'a', 'f', 0xE9, ' ', 0x80};
     wmf.RecordBytes(META_TEXTOUT, Words({6}, text) + Words({500, 250}));
-    Colour(wmf.Record(META_SETBKMODE, {2}), META_SETBKCOLOR, Green).Record(META_SETTEXTALIGN, {0});
+    Colour(wmf.Record(META_SETBKMODE, {2}), META_SETBKCOLOR, kGreen).Record(META_SETTEXTALIGN, {0});
     wmf.RecordBytes(META_EXTTEXTOUT, Words({100, 200, 2, 2, 200, 100, 300, 150}, {'o', 'k'}));
     const RecordingCanvas canvas = Play(wmf);
 
     ASSERT_EQ(canvas.texts.size(), 2u);
-    const TTextOut& first = canvas.texts[0];
+    const CanvasText& first = canvas.texts[0];
     EXPECT_EQ(first.text, "caf\u00E9 \u20AC");
     EXPECT_NEAR(first.origin.x, 28.25, 1e-9);
     EXPECT_NEAR(first.origin.y, 56.5, 1e-9);
@@ -314,17 +314,17 @@ TEST(WmfPlayback, TextOutAndExtTextOut)
     EXPECT_TRUE(first.font.italic);
     EXPECT_EQ(first.color, (TColor{0, 0, 255}));
     EXPECT_FALSE(first.opaque);
-    EXPECT_EQ(first.hAlign, THorizontalAlign::Center);
-    EXPECT_EQ(first.vAlign, TVerticalAlign::Baseline);
+    EXPECT_EQ(first.hAlign, HorizontalAlign::Center);
+    EXPECT_EQ(first.vAlign, VerticalAlign::Baseline);
 
-    const TTextOut& second = canvas.texts[1];
+    const CanvasText& second = canvas.texts[1];
     EXPECT_EQ(second.text, "ok");
     EXPECT_NEAR(second.origin.x, 22.6, 1e-9);
     EXPECT_NEAR(second.origin.y, 11.3, 1e-9);
     EXPECT_TRUE(second.opaque);
     EXPECT_EQ(second.background, (TColor{0, 255, 0}));
-    EXPECT_EQ(second.hAlign, THorizontalAlign::Left);
-    EXPECT_EQ(second.vAlign, TVerticalAlign::Top);
+    EXPECT_EQ(second.hAlign, HorizontalAlign::Left);
+    EXPECT_EQ(second.vAlign, VerticalAlign::Top);
     // The opaque rectangle, filled with the background colour first.
     ASSERT_EQ(canvas.paths.size(), 1u);
     ExpectPoints(canvas.paths[0].path, Box(22.6, 11.3, 33.9, 16.95), "opaque rectangle");
@@ -335,8 +335,8 @@ TEST(WmfPlayback, TextOutAndExtTextOut)
 TEST(WmfPlayback, RestoreBringsBackTheSavedState)
 {
     WmfWriter wmf(0, 0, 1000, 1000);
-    Pen(wmf, 0, 0, Red);
-    Pen(wmf, 0, 0, Blue);
+    Pen(wmf, 0, 0, kRed);
+    Pen(wmf, 0, 0, kBlue);
     wmf.Record(META_SELECTOBJECT, {0}).Record(META_SAVEDC, {});
     wmf.Record(META_SELECTOBJECT, {1}).Record(META_SETWINDOWORG, {500, 500}).Record(META_SAVEDC, {});
     wmf.Record(META_SETWINDOWEXT, {10, 10}).Record(META_RECTANGLE, {1000, 1000, 0, 0});
@@ -352,8 +352,8 @@ TEST(WmfPlayback, RestoreBringsBackTheSavedState)
 
     // A positive number names the saved state itself, counting from 1.
     WmfWriter absolute(0, 0, 1000, 1000);
-    Pen(absolute, 0, 0, Red);
-    Pen(absolute, 0, 0, Blue);
+    Pen(absolute, 0, 0, kRed);
+    Pen(absolute, 0, 0, kBlue);
     absolute.Record(META_SELECTOBJECT, {0}).Record(META_SAVEDC, {}).Record(META_SELECTOBJECT, {1}).Record(META_SAVEDC, {});
     absolute.Record(META_SAVEDC, {}).Record(META_RESTOREDC, {1}).Record(META_RECTANGLE, {10, 10, 0, 0});
     const RecordingCanvas restored = Play(absolute);
@@ -383,17 +383,17 @@ TEST(WmfPlayback, StretchedBitmapsCoverTheirRectangle)
         ASSERT_EQ(canvas.images.size(), 1u) << c.name;
         EXPECT_EQ(canvas.images[0].dest, (TRectF{0, 0, 113, 113})) << c.name;
         EXPECT_FALSE(canvas.images[0].image.hasAlpha) << c.name;
-        EXPECT_EQ(canvas.At(10, 10), Red) << c.name;
-        EXPECT_EQ(canvas.At(100, 10), Green) << c.name;
-        EXPECT_EQ(canvas.At(10, 100), Blue) << c.name;
-        EXPECT_EQ(canvas.At(100, 100), White) << c.name;
+        EXPECT_EQ(canvas.At(10, 10), kRed) << c.name;
+        EXPECT_EQ(canvas.At(100, 10), kGreen) << c.name;
+        EXPECT_EQ(canvas.At(10, 100), kBlue) << c.name;
+        EXPECT_EQ(canvas.At(100, 100), kWhite) << c.name;
     }
 }
 
 TEST(WmfPlayback, PatBltFillsWithTheBrush)
 {
     WmfWriter wmf(0, 0, 1000, 1000);
-    Brush(wmf, 0, Red);
+    Brush(wmf, 0, kRed);
     // rop PATCOPY, height, width, y, x
     wmf.Record(META_SELECTOBJECT, {0}).Record(META_PATBLT, {0x0021, 0x00F0, 500, 500, 0, 0});
     const RecordingCanvas canvas = Play(wmf);

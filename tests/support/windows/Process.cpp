@@ -112,12 +112,12 @@ int WaitForWindowsProgram(HANDLE process)
 // its process handle tells neither its end nor its exit code, and a pipe
 // does not reach it. So the host's shell runs it and leaves its exit code
 // in a file of the folder, moved into place once written.
-constexpr const char* ExitFile = ".exit";
-constexpr const char* ReportExit = "\"$0\" \"$@\"; echo $? >.exit.tmp; mv .exit.tmp .exit";
+constexpr const char* kExitFile = ".exit";
+constexpr const char* kReportExit = "\"$0\" \"$@\"; echo $? >.exit.tmp; mv .exit.tmp .exit";
 
 std::vector<std::string> HostCommand(const std::vector<std::string>& argv)
 {
-    std::vector<std::string> command{"Z:/bin/sh", "-c", ReportExit};
+    std::vector<std::string> command{"Z:/bin/sh", "-c", kReportExit};
     const std::string& program = argv.at(0);
     command.push_back(program.starts_with("Z:") ? program.substr(2) : program);
     command.insert(command.end(), argv.begin() + 1, argv.end());
@@ -126,7 +126,7 @@ std::vector<std::string> HostCommand(const std::vector<std::string>& argv)
 
 int WaitForHostProgram(const TempDir& folder)
 {
-    const std::string exitFile = folder.File(ExitFile);
+    const std::string exitFile = folder.File(kExitFile);
     for (int waited = 0; waited < 120 * 100; ++waited) {
         if (std::filesystem::exists(std::filesystem::path(Wide(exitFile)))) {
             const Bytes code = ReadFileBytes(exitFile);

@@ -8,8 +8,8 @@ namespace {
 
 // Posted to the application window: the main window was minimized. Posted,
 // so that the windows are hidden once the minimize itself is through.
-constexpr UINT MinimizeApplicationMessage = WM_APP + 1;
-constexpr UINT_PTR OwnedWindowSubclass = 1;
+constexpr UINT kMinimizeApplicationMessage = WM_APP + 1;
+constexpr UINT_PTR kOwnedWindowSubclass = 1;
 
 HWND mainWindow = nullptr;
 // The windows the application's minimize hid, to be shown by its restore.
@@ -97,7 +97,7 @@ LRESULT CALLBACK ApplicationWindowProc(HWND window, UINT message, WPARAM wParam,
             break;
         }
         break;
-    case MinimizeApplicationMessage:
+    case kMinimizeApplicationMessage:
         MinimizeApplication();
         return 0;
     case WM_ACTIVATE:
@@ -130,14 +130,14 @@ LRESULT CALLBACK OwnedWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     if (window != mainWindow)
         return DefSubclassProc(window, message, wParam, lParam);
     if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_MINIMIZE) {
-        PostMessageW(ApplicationWindow(), MinimizeApplicationMessage, 0, 0);
+        PostMessageW(ApplicationWindow(), kMinimizeApplicationMessage, 0, 0);
         return 0;
     }
     const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
     // Minimized another way (shown minimized at the start, or by the
     // desktop): the application takes the minimize over.
     if (message == WM_SIZE && wParam == SIZE_MINIMIZED)
-        PostMessageW(ApplicationWindow(), MinimizeApplicationMessage, 0, 0);
+        PostMessageW(ApplicationWindow(), kMinimizeApplicationMessage, 0, 0);
     return result;
 }
 
@@ -185,7 +185,7 @@ void OwnByApplication(HWND window)
     // Owned, a window has no taskbar button, unless it asks for one.
     SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) & ~WS_EX_APPWINDOW);
     SetOwner(window);
-    SetWindowSubclass(window, OwnedWindowProc, OwnedWindowSubclass, 0);
+    SetWindowSubclass(window, OwnedWindowProc, kOwnedWindowSubclass, 0);
 }
 
 void StandOnActiveMonitor()

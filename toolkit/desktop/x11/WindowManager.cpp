@@ -116,16 +116,16 @@ bool MoveFrameTo(const QWidget& window, QPoint outerTopLeft)
     const xcb_atom_t moveResize = Atom(connection, "_NET_MOVERESIZE_WINDOW");
     if (moveResize == XCB_ATOM_NONE)
         return false;
-    constexpr uint32_t NorthWestGravity = 1;
-    constexpr uint32_t XAndY = (1u << 8) | (1u << 9);
-    constexpr uint32_t FromApplication = 1u << 12;
+    constexpr uint32_t kNorthWestGravity = 1;
+    constexpr uint32_t kXAndY = (1u << 8) | (1u << 9);
+    constexpr uint32_t kFromApplication = 1u << 12;
     const qreal ratio = window.devicePixelRatioF();
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = static_cast<xcb_window_t>(window.winId());
     message.type = moveResize;
-    message.data.data32[0] = NorthWestGravity | XAndY | FromApplication;
+    message.data.data32[0] = kNorthWestGravity | kXAndY | kFromApplication;
     message.data.data32[1] = static_cast<uint32_t>(std::lround(outerTopLeft.x() * ratio));
     message.data.data32[2] = static_cast<uint32_t>(std::lround(outerTopLeft.y() * ratio));
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
