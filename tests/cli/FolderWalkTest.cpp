@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -29,6 +32,18 @@ std::vector<std::string> AsUser(std::vector<std::string> argv)
     if (::geteuid() == 0)
         argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
     return argv;
+}
+
+std::vector<std::string> SortedLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    if (start < text.size())
+        lines.push_back(text.substr(start));
+    std::sort(lines.begin(), lines.end());
+    return lines;
 }
 
 } // namespace
@@ -56,8 +71,11 @@ TEST(RuveltConvertFolderWalk, AnEntryOrFolderItCannotTakeIsAFailureLineAndTheRun
     const std::string closed = (tree / "closed").string(), loop = (tree / "open/loop.bmp").string();
     // A folder it could not read is a fault of the run.
     EXPECT_EQ(run.exitCode, 3);
-    EXPECT_EQ(run.err, "ruvelt-convert: " + closed + ": Cannot open file " + closed + ". (Permission denied)\n" +
-                           "ruvelt-convert: " + loop + ": Cannot open file " + loop +
-                           ". (Too many levels of symbolic links)\n");
+    // The walk and the workers report as each finds its fault, so the two
+    // lines may come in either order.
+    const std::vector<std::string> expected = {
+        "ruvelt-convert: " + closed + ": Cannot open file " + closed + ". (Permission denied)",
+        "ruvelt-convert: " + loop + ": Cannot open file " + loop + ". (Too many levels of symbolic links)"};
+    EXPECT_EQ(SortedLines(run.err), expected);
     EXPECT_TRUE(fs::is_regular_file(out + "/open/photo.jpg")) << "the rest of the tree is converted";
 }
