@@ -295,6 +295,7 @@ void TBitmap::Load(TStream& stream, std::unique_ptr<TFileStream> rowsFile)
             state->supplied = static_cast<std::size_t>(StoreSize(*state));
             state->rowsFile = std::move(rowsFile);
             state->pixelStart = pixelStart;
+            state->shortfall.rows = state->height; // every row is in the file
             state_ = std::move(state);
             return;
         }
