@@ -517,10 +517,11 @@ TEST(RuveltConvert, TakesASourceWithEitherSeparatorOrAsAPatternOfOneFile)
         {folder + "\\sub/?.dib", 0, ""},
         {folder + "/sub\\*.bmp", 2,
          "ruvelt-convert: " + folder + "/sub\\*.bmp names 2 files; a TARGET takes one SOURCE (--output-dir takes many)\n"},
-        // The system's reason follows in parentheses.
-        {folder + "\\sub\\none*.bmp", 1, "ruvelt-convert: Cannot open file " + folder + "\\sub\\none*.bmp. ("},
+        // The system's reason follows in parentheses; a source that is not
+        // there is a fault of the run.
+        {folder + "\\sub\\none*.bmp", 3, "ruvelt-convert: Cannot open file " + folder + "\\sub\\none*.bmp. ("},
         // A wildcard in a folder's name is no pattern.
-        {folder + "\\s*\\a.bmp", 1, "ruvelt-convert: Cannot open file " + folder + "\\s*\\a.bmp. ("},
+        {folder + "\\s*\\a.bmp", 3, "ruvelt-convert: Cannot open file " + folder + "\\s*\\a.bmp. ("},
     };
     for (const auto& c : cases) {
         std::filesystem::remove(target);

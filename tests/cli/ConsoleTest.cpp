@@ -133,7 +133,8 @@ TEST(RuveltConvertOnAConsole, ShowsEveryNameAsItIsSpelled)
 {
     TempDir dir;
     ClearScreen();
-    EXPECT_EQ(RunConvert(kWideName + L".bmp out.jpg", dir.Path(), Console()), 1);
+    // A source that is not there is a fault of the run (status 3).
+    EXPECT_EQ(RunConvert(kWideName + L".bmp out.jpg", dir.Path(), Console()), 3);
     const std::string reason = ruvelt::system::WindowsErrorText(ERROR_FILE_NOT_FOUND);
     const std::vector<std::wstring> expected = {L"ruvelt-convert: Cannot open file " + kWideName + L".bmp. (" +
                                                 std::wstring(reason.begin(), reason.end()) + L")"};

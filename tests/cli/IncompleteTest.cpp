@@ -190,7 +190,12 @@ std::vector<Case> Cases()
 
 std::string ReportLine(const std::string& text, const std::string& source)
 {
-    const std::size_t at = text.find("\"source\":\"" + source + "\"");
+    // The report writes a name as a JSON string: a Windows name's
+    // backslashes doubled.
+    std::string quoted;
+    for (const char c : source)
+        quoted += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    const std::size_t at = text.find("\"source\":\"" + quoted + "\"");
     if (at == std::string::npos)
         return {};
     return text.substr(at, text.find('\n', at) - at);
