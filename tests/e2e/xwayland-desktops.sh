@@ -99,7 +99,7 @@ start_program() {
 # into place just after framing it.
 at_its_corner() { [ "$(outer_geometry "$main" | cut -d' ' -f1,2)" = "341 208" ]; }
 check_places() {
-  wait_for at_its_corner || fail "the main window's outer corner is at $(outer_geometry "$main" | cut -d' ' -f1,2)"
+  wait_for at_its_corner || fail "the main window's outer corner is at $(outer_geometry "$main" | cut -d' ' -f1,2 | tr ' ' ',')"
   read -r mx my mw mh < <(outer_geometry "$main")
   xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
   wait_for has_focus Morvane || true
