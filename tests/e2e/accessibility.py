@@ -9,6 +9,8 @@ import time
 
 import pyatspi
 
+from atspi_tree import walk
+
 
 def find_application(name, seconds=20):
     deadline = time.time() + seconds
@@ -20,14 +22,6 @@ def find_application(name, seconds=20):
                 return application
         time.sleep(0.2)
     sys.exit(f"FAIL: no application named {name} on the accessibility bus")
-
-
-def walk(node):
-    yield node
-    for index in range(node.childCount):
-        child = node.getChildAtIndex(index)
-        if child is not None:
-            yield from walk(child)
 
 
 def frames(application, seconds=20):

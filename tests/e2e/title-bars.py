@@ -10,6 +10,8 @@ import time
 
 import pyatspi
 
+from atspi_tree import walk
+
 OFFERED = {"Morvane": ["Minimize", "Close"], "About": ["Close"]}
 NEVER = ("maximize", "restore", "full screen", "fullscreen")
 
@@ -31,14 +33,6 @@ def application(name="Ruvelt"):
         if child is not None and child.name == name:
             return child
     return None
-
-
-def walk(node):
-    yield node
-    for index in range(node.childCount):
-        child = node.getChildAtIndex(index)
-        if child is not None:
-            yield from walk(child)
 
 
 def shown_window(app, name):
