@@ -7,9 +7,9 @@ set -euo pipefail
 bin=$1
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
-xvfb_pid= app= bus_pid=
+xvfb_pid= app= bus_pid= launcher=
 cleanup() {
-  for pid in $app $bus_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
+  for pid in $app $launcher $bus_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -23,6 +23,19 @@ export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 start_session_bus "$work" || fail "no session bus"
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
+# The accessibility bus and its registry are up before the program starts,
+# as a desktop session has them. Left to start on the program's first call,
+# they start while its bridge waits for them, which on a busy machine can
+# take longer than the waits below.
+/usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/at-spi.log" 2>&1 &
+launcher=$!
+a11y_address() {
+  dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress | tr -d ' '
+}
+wait_for a11y_address || fail "no accessibility bus: $(cat "$work/at-spi.log")"
+a11y_bus=$(a11y_address)
+wait_for dbus-send --bus="$a11y_bus" --print-reply --dest=org.a11y.atspi.Registry \
+  /org/a11y/atspi/accessible/root org.freedesktop.DBus.Peer.Ping || fail "no accessibility registry"
 
 "$bin/ruvelt" 2>"$work/ruvelt.log" &
 app=$!

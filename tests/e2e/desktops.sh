@@ -30,6 +30,8 @@ trap 'stop_session; rm -rf "$work"' EXIT
 fail() {
   echo "FAIL ($desktop): $*" >&2
   [ -s "$work/ruvelt.log" ] && sed 's/^/  ruvelt: /' "$work/ruvelt.log" >&2
+  [ -s "$work/wm.log" ] && tail -20 "$work/wm.log" | sed "s/^/  $desktop: /" >&2
+  [ -n "$wm_pid" ] && ! kill -0 "$wm_pid" 2>/dev/null && echo "  the window manager is no longer running" >&2
   import -window root "$work/failed.png" 2>/dev/null && cp "$work/failed.png" "/tmp/ruvelt-$desktop-failed.png" \
     && echo "  the screen: /tmp/ruvelt-$desktop-failed.png" >&2
   exit 1
@@ -99,6 +101,14 @@ close_about() {
   xdotool key Return
   wait_for no_window About || fail "OK did not close the About box"
 }
+# A click on a window's title bar, near its top edge and left of the middle:
+# clear of the window menu's button at the left end (Breeze), of the buttons
+# at the right and of the About box, which is centred on the screen.
+click_title_bar() {
+  local x y w h
+  read -r x y w h < <(outer_geometry "$1")
+  xdotool mousemove $((x + w / 2 - 10)) $((y + 6)) click 1
+}
 # The main window minimized and restored, as from the taskbar.
 minimize_and_restore_main() {
   xdotool windowminimize --sync "$main"
@@ -115,10 +125,7 @@ check_mutter() {
   wait_for centred "$about" || fail "the About box at $(outer_geometry "$about") is not centred"
   offers_no "$about" MINIMIZE MAXIMIZE_HORZ MAXIMIZE_VERT FULLSCREEN
   local first=$about
-  # A click on the main window's title bar, left of the box.
-  local mx my mw mh
-  read -r mx my mw mh < <(outer_geometry "$main")
-  xdotool mousemove $((mx + 10)) $((my + 8)) click 1
+  click_title_bar "$main"
   wait_for above "$main" "$about" || fail "a click on the main window left the About box above it"
   open_about
   local ax ay aw ah x y w h cycle
@@ -180,9 +187,7 @@ check_kwin() {
   kill "$other"
   wait "$other" 2>/dev/null || true
   # Behind the main window after a click on it, in front again on About.
-  local mx my mw mh
-  read -r mx my mw mh < <(outer_geometry "$main")
-  xdotool mousemove $((mx + 10)) $((my + 8)) click 1
+  click_title_bar "$main"
   wait_for above "$main" "$about" || fail "a click on the main window left the About box above it"
   open_about
   iconic "$about" && fail "About left the box minimized"
