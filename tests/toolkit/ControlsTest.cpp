@@ -241,7 +241,7 @@ protected:
         saveDialog_.SetFilter("JPEG Image File (*.jpg)|*.jpg,*.jpeg");
         saveDialog_.SetDefaultExt("Jpg");
         openDialog_.SetFilter("Bitmaps (*.bmp)|*.bmp");
-        QDir::setCurrent(folder_.Path().c_str());
+        QDir::setCurrent(QString::fromStdString(folder_.Path().string()));
     }
     QString InFolder(const std::string& name) const { return QString::fromStdString(folder_.File(name)); }
 

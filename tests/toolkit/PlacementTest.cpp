@@ -67,14 +67,20 @@ TEST_F(PlaceAgainWhenFramedTest, ASizeArrivingAfterTheFramingPlacesTheWindowAgai
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     placement->PlaceIfFramed();
-    ASSERT_TRUE(IsFramed(window)) << "the offscreen platform frames its windows";
-    EXPECT_EQ(window.frameGeometry().topLeft(), CentredIn(screen.geometry(), window.frameGeometry().size()));
+    ASSERT_TRUE(IsFramed(window)) << "the platform frames its windows when they are shown";
+    const auto centred = [&] {
+        return window.frameGeometry().topLeft() == CentredIn(screen.geometry(), window.frameGeometry().size());
+    };
+    EXPECT_TRUE(centred());
 
+    // The new size reaches the widget at once offscreen, in a later event
+    // on Windows; either way the window is centred again once it has.
     window.resize(246, 72);
-    EXPECT_EQ(window.frameGeometry().topLeft(), CentredIn(screen.geometry(), window.frameGeometry().size()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.size() == QSize(246, 72) && centred(); }, 2000))
+        << "at " << window.frameGeometry().x() << "," << window.frameGeometry().y();
 
     window.move(10, 20);
-    QTest::qWait(20);
+    QTest::qWait(100);
     EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(10, 20));
 }
 

@@ -3,6 +3,8 @@
 #include "tests/toolkit/GuiTest.h"
 #include "toolkit/controls/QtCanvas.h"
 
+#include <algorithm>
+
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
@@ -372,10 +374,14 @@ TEST_F(QtCanvasTextTest, ACellHeightDrawsSmallerGlyphsAndAWidthScaleStretchesAcr
     const QFontMetricsF metrics(face);
     const double cellOverEm = (metrics.ascent() + metrics.descent()) / 100;
     ASSERT_GT(cellOverEm, 1.05); // the face has leading to take in
-    EXPECT_NEAR(cell.width(), character.width() / cellOverEm, 2);
-    EXPECT_NEAR(cell.height(), character.height() / cellOverEm, 2);
+    // Within 2 pixels or 5 %, whichever is more: hinting at the smaller
+    // size moves the ink's edges (Windows' rasterizer by more than FreeType),
+    // while a cell height taken for the character height is some 12 % off.
+    const auto near = [](double size) { return std::max(2.0, size * 0.05); };
+    EXPECT_NEAR(cell.width(), character.width() / cellOverEm, near(cell.width()));
+    EXPECT_NEAR(cell.height(), character.height() / cellOverEm, near(cell.height()));
     const QSizeF stretched = InkOf(*this, text, [](TFont& f) { f.widthScale = 0.5; });
-    EXPECT_NEAR(stretched.width(), character.width() / 2, 2);
+    EXPECT_NEAR(stretched.width(), character.width() / 2, near(stretched.width()));
     EXPECT_EQ(stretched.height(), character.height());
 }
 

@@ -4,6 +4,7 @@
 #include "runtime/FailureText.h"
 #include "toolkit/application/StartupFailure.h"
 #include "toolkit/controls/Accessible.h"
+#include "toolkit/controls/Event.h"
 #include "toolkit/controls/ResourceFile.h"
 #include "toolkit/desktop/Desktop.h"
 #include "toolkit/desktop/StartRequest.h"
@@ -13,7 +14,6 @@
 #include "toolkit/window/MessageBox.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPointer>
@@ -64,7 +64,7 @@ TApplication::TApplication(int& argc, char** argv)
     InstallAccessibleControls();
     InstallAccessibleForms();
     // Until the program sets its own, the title is the executable's name.
-    title_ = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    title_ = ExecutableTitle();
 
     // The main window's close ends the program; closing any other window
     // only hides it.

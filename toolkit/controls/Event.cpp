@@ -17,7 +17,7 @@ class BareHost final : public ControlHost {
 public:
     void Dispatch(const std::function<void()>& handler) noexcept override { Run(handler); }
     void DispatchPaint(const std::function<void()>& paint) noexcept override { Run(paint); }
-    QString Title() const override { return QFileInfo(QCoreApplication::applicationFilePath()).fileName(); }
+    QString Title() const override { return ExecutableTitle(); }
 
 private:
     static void Run(const std::function<void()>& action) noexcept
@@ -36,6 +36,16 @@ BareHost bareHost;
 ControlHost* installed = nullptr;
 
 } // namespace
+
+QString ExecutableTitle()
+{
+    const QFileInfo program(QCoreApplication::applicationFilePath());
+#ifdef Q_OS_WIN
+    return program.completeBaseName();
+#else
+    return program.fileName();
+#endif
+}
 
 void InstallControlHost(ControlHost* host)
 {

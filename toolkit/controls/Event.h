@@ -40,6 +40,10 @@ public:
 void InstallControlHost(ControlHost* host);
 ControlHost& CurrentControlHost();
 
+// The executable's file name, without the ".exe" of a Windows program: the
+// title of a program that has not set one of its own.
+QString ExecutableTitle();
+
 // Calls the handler, if one is bound, inside the host's catch-all: whatever
 // it throws is reported there and never reaches the Qt frame that delivered
 // the event.
