@@ -75,6 +75,15 @@ if quality is not None:
                if relation.getRelationType() == pyatspi.RELATION_LABEL_FOR]
     if not any(target is not None and target.getRoleName() == "combo box" for target in targets):
         failures.append("the label Image Quality labels no combo box")
+# ...and the quality box says so itself, where a screen reader looks for it.
+combo = next((node for node in walk(windows["Morvane"]) if node.getRoleName() == "combo box"), None)
+if combo is None:
+    failures.append("Morvane: no combo box")
+else:
+    labels = [relation.getTarget(0) for relation in combo.getRelationSet()
+              if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY]
+    if not any(label is not None and label.name == "Image Quality" for label in labels):
+        failures.append("the quality box is not labelled by Image Quality")
 
 # Each window's extents on the screen are its client rectangle.
 for argument in sys.argv[2:]:

@@ -12,7 +12,7 @@
 
 namespace ruvelt {
 
-TLabel::TLabel(QWidget* parent) : QWidget(parent)
+TLabel::TLabel(QWidget* parent) : QLabel(parent)
 {
     setFocusPolicy(Qt::NoFocus);
 }
@@ -84,7 +84,7 @@ void TLabel::paintEvent(QPaintEvent*)
 
 void TLabel::changeEvent(QEvent* event)
 {
-    QWidget::changeEvent(event);
+    QLabel::changeEvent(event);
     if (event->type() == QEvent::FontChange)
         AdjustBounds();
 }

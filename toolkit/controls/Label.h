@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include <QLabel>
 
 class QFontMetrics;
 
@@ -10,8 +10,10 @@ namespace ruvelt {
 // its text and one line high; with WordWrap as well it keeps its width,
 // breaks the text at words and is as high as the lines need. FocusControl
 // names the control of the same window that the label labels: a screen
-// reader reads the caption as that control's name.
-class TLabel : public QWidget {
+// reader reads the caption as that control's name. It is a QLabel, with no
+// text of its own, only so that it can be the control's buddy: that is how
+// the control itself tells a screen reader which label labels it.
+class TLabel : public QLabel {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
     Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)

@@ -71,13 +71,17 @@ void TForm::AddControl(QWidget* control)
 }
 
 // A control that a label labels is known to a screen reader by the label's
-// caption, unless the layout names it otherwise.
+// caption, unless the layout names it otherwise, and says it is labelled by
+// the label (Orca reads a combo box's label only from there).
 void TForm::NameLabelledControls()
 {
     for (QWidget* control : controls_)
         if (auto* label = qobject_cast<TLabel*>(control))
-            if (QWidget* labelled = label->FocusControlWidget(); labelled && labelled->accessibleName().isEmpty())
-                labelled->setAccessibleName(QString(label->Caption()).remove(QLatin1Char('&')));
+            if (QWidget* labelled = label->FocusControlWidget()) {
+                label->setBuddy(labelled);
+                if (labelled->accessibleName().isEmpty())
+                    labelled->setAccessibleName(QString(label->Caption()).remove(QLatin1Char('&')));
+            }
 }
 
 // The layout is stored for 96 dpi: the window font follows the screen's
