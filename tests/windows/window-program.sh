@@ -9,8 +9,8 @@
 # bitmap's error box; About shown and brought to the front; File, Exit
 # with exit code 0; one taskbar button, "Ruvelt", for the application, and
 # the minimize of the main window the application's. Then a minimized and
-# a maximized start, and the layout at 144 and 192 dpi at 1.5 and 2 times
-# the size.
+# a maximized start, the end of the session (a log-off) ending the program
+# at once, and the layout at 144 and 192 dpi at 1.5 and 2 times the size.
 set -euo pipefail
 bin=$1 cjpeg=$2
 # shellcheck source=wine-session.sh
@@ -225,6 +225,19 @@ read -r x y w h cw ch state owner < <(tr -d '\r' <"$session/place.txt")
 on_wine_desktop "$(windows_path "$bin/window-probe.exe")" command Morvane close
 wait_for_exit "$app" || fail "the maximized start did not end on its window's close"
 app=
+
+# --- A log-off: Windows asks every window whether the session may end, then
+# tells them it ends (wineboot --end-session sends both and ends no
+# process itself); the program ends at once, the About box open or not.
+start_program "$bin/ruvelt.exe"
+main_window
+xdotool windowactivate --sync "$main"
+xdotool key alt+h a
+wait_for has_window About || fail "no About box before the log-off"
+"$wine" wineboot --end-session >>"$session/ruvelt.log" 2>&1 || fail "wineboot --end-session failed"
+wait_for_exit "$app" || fail "the program did not end when the session ended"
+app=
+[ "$status" -eq 0 ] || fail "at the session's end the program ended with exit code $status"
 
 # --- Other dots per inch: the layout at that many times the size.
 for dpi in 144 192; do
