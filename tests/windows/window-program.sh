@@ -208,9 +208,13 @@ app=
 # shown as on Windows: maximized over the whole screen.
 # Each program asks for the desktop by name; the first one makes it.
 on_wine_desktop() { timeout 60 "$wine" explorer /desktop=ruvelt,1024x768 "$@"; }
+# explorer may hand a command to a desktop that is up and return before
+# the command has run: the probe's answer is waited for by a second file
+# the command writes once the probe has ended.
 desktop_place() {
-  rm -f "$session/place.txt"
-  on_wine_desktop cmd /c "$(windows_path "$bin/window-probe.exe") place Morvane >$(windows_path "$session/place.txt")"
+  rm -f "$session/place.txt" "$session/place.done"
+  on_wine_desktop cmd /c "$(windows_path "$bin/window-probe.exe") place Morvane >$(windows_path "$session/place.txt") & echo done >$(windows_path "$session/place.done")"
+  for _ in $(seq 100); do [ -f "$session/place.done" ] && break; sleep 0.1; done
   [ -s "$session/place.txt" ]
 }
 # The desktop's explorer runs until the program has ended.
