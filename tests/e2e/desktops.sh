@@ -88,12 +88,7 @@ offers_no() { # WINDOW ACTION...
 window_name() { xprop -id "$1" WM_NAME | sed 's/.*= //'; }
 iconic() { xprop -id "$1" WM_STATE | grep -q 'window state: Iconic'; }
 open_about() {
-  xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
-  wait_for has_focus Morvane || true
-  xdotool key alt+h a
-  wait_for has_window About || fail "the About box did not appear"
-  about=$(window_named About)
-  wait_for sh -c "xprop -id $about _NET_FRAME_EXTENTS | grep -q =" || fail "the About box was not framed"
+  open_about_box
   wait_for above "$about" "$main" || fail "the About box is not in front"
 }
 close_about() {

@@ -99,3 +99,15 @@ start_session_bus() {
   DBUS_SESSION_BUS_ADDRESS=$(head -1 "$folder/bus-address")
   export DBUS_SESSION_BUS_ADDRESS
 }
+
+# Opens the About box by Help, About from the main window ($main) and waits
+# until the window manager has framed it; its id is left in about. For the
+# desktop checks, which define fail.
+open_about_box() {
+  xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
+  wait_for has_focus Morvane || true
+  xdotool key alt+h a
+  wait_for has_window About || fail "the About box did not appear"
+  about=$(window_named About)
+  wait_for sh -c "xprop -id $about _NET_FRAME_EXTENTS | grep -q =" || fail "the About box was not framed"
+}

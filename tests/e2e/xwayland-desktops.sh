@@ -101,12 +101,7 @@ at_its_corner() { [ "$(outer_geometry "$main" | cut -d' ' -f1,2)" = "341 208" ];
 check_places() {
   wait_for at_its_corner || fail "the main window's outer corner is at $(outer_geometry "$main" | cut -d' ' -f1,2 | tr ' ' ',')"
   read -r mx my mw mh < <(outer_geometry "$main")
-  xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
-  wait_for has_focus Morvane || true
-  xdotool key alt+h a
-  wait_for has_window About || fail "the About box did not appear"
-  about=$(window_named About)
-  wait_for sh -c "xprop -id $about _NET_FRAME_EXTENTS | grep -q =" || fail "the About box was not framed"
+  open_about_box
   wait_for centred "$about" || fail "the About box at $(outer_geometry "$about") is not centred"
   read -r ax ay aw ah < <(outer_geometry "$about")
   kill -0 "$app" 2>/dev/null || fail "the program ended by itself"
